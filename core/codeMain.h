@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace scratchwell {
+
+// The shared state of the whole run. One object, owned by main() (or by a test), handed by
+// reference to the windows that use it.
+//
+// Found paths are raw bytes as the file system gives them (names need not be UTF-8); folder
+// paths end with "/". The configured folders and exclusions are texts from the settings store.
+struct codeMain {
+    // Configuration, loaded by LoadConfig.
+    QStringList TempFolder;        // watched folders, each ending with "/"
+    int FolderCount = 0;           // entries of TempFolder
+    int Validate = 0;
+    int SoundEnabled = 0;
+    QString SoundFile;             // empty unless sound is enabled
+    std::int32_t ShortTimerConst = 0;  // milliseconds
+    std::int32_t LongTimerConst = 0;   // milliseconds
+    int LongTimerFileCount = 0;
+    QStringList Exclusion;         // lower-case extensions, no dot required
+    int ExclusionCount = 0;        // entries of Exclusion
+    int Boot = 0;
+    bool StayOnTop = false;        // not reset by LoadConfig
+
+    bool FirstRun = false;
+
+    // The last scan.
+    std::vector<std::string> FoundFolders;
+    std::vector<std::string> FoundFiles;
+
+    // The contents window.
+    std::int64_t ListedBytes = 0;
+    bool SortState = false;
+};
+
+}  // namespace scratchwell

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "AutostartStore.h"
+
+namespace scratchwell {
+
+// $XDG_CONFIG_HOME/autostart/scratchwell.desktop, with Exec quoted as the Desktop Entry
+// specification requires. Written to a new file and renamed over the old one.
+class XdgAutostartStore final : public AutostartStore {
+public:
+    // configHome: the XDG config folder; empty means $XDG_CONFIG_HOME or ~/.config.
+    explicit XdgAutostartStore(QString configHome = {});
+
+    QString readCommand() const override;
+    void writeCommand(const QString& programPath) override;
+    void remove() override;
+
+    QString entryPath() const;
+
+    // The Exec value that starts exactly programPath, and its inverse.
+    static QString quoteExec(const QString& programPath);
+    static QString unquoteExec(const QString& execValue);
+
+private:
+    QString configHome_;
+};
+
+}  // namespace scratchwell
