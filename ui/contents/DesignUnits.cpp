@@ -21,7 +21,7 @@ int PixelsY(double twips)
 QFont SerifFont(double points, bool bold)
 {
     const QString family = QStringLiteral("Times New Roman");
-    if (!QFont::substitutes(family).contains(QStringLiteral("Liberation Serif")))
+    if (!QFont::substitutes(family).contains(QStringLiteral("Liberation Serif"), Qt::CaseInsensitive))
         QFont::insertSubstitution(family, QStringLiteral("Liberation Serif"));
     QFont font(family);
     font.setPointSizeF(points);

@@ -1,0 +1,48 @@
+#include "TypeNames.h"
+
+#include <QMimeDatabase>
+#include <QTest>
+
+using scratchwell::TypeNames;
+
+// The cache must give exactly what the database gives for each name, whatever was looked
+// up before it: names that share a suffix key, differ only in case, or fall under the
+// database's literal and wildcard patterns.
+class TypeNamesTest final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matchesTheDatabase()
+    {
+        const QStringList names = {
+            "a.txt", "B.TXT", "notes.Txt", "archive.tar.gz", "single.gz", "x.tar", "Makefile",
+            "makefile", "Makefile.am", "README", "README.txt", "readme.md", "core", "core.txt",
+            "backup~", "file.txt~", "a.C", "a.c", "a.cpp", "noext", "lib.so.1", "lib.so", "page.1",
+            ".hidden", "trailingdot.", "photo.PNG", "photo.png", "weird.name.with.dots.log",
+            "CMakeLists.txt", "meson.build", "000.vdr", "x.anim1", "data.json", "\u00e9t\u00e9.pdf",
+            "bad\ufffd.txt",
+        };
+        const QMimeDatabase database;
+        TypeNames types;
+        // Twice over: the second round answers from the cache.
+        for (int round = 0; round < 2; ++round) {
+            for (const QString& name : names) {
+                const QString expected =
+                    database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment().toLower().left(80);
+                QCOMPARE(types.ForFile(name), expected);
+            }
+        }
+    }
+
+    void foldersAreFolders()
+    {
+        const QMimeDatabase database;
+        TypeNames types;
+        QCOMPARE(types.ForFolder(),
+                 database.mimeTypeForName(QStringLiteral("inode/directory")).comment().toLower());
+        QVERIFY(!types.ForFolder().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TypeNamesTest)
+#include "TypeNamesTest.moc"

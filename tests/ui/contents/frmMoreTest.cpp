@@ -1,0 +1,592 @@
+#include "BusyPointer.h"
+#include "ContentsModel.h"
+#include "ContentsRow.h"
+#include "ContentsSort.h"
+#include "DesignUnits.h"
+#include "FakeServices.h"
+#include "InfoListView.h"
+#include "StatusPanel.h"
+#include "StatusWindowAccess.h"
+#include "TextHelpers.h"
+#include "codeMain.h"
+#include "frmMore.h"
+#include "frmWorkBar.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace scratchwell;
+
+namespace {
+
+// The status window as the contents window sees it: a real window, disabled and enabled
+// for real, with every call recorded.
+class FakeStatusWindow final : public StatusWindowAccess {
+public:
+    void SetTopMost(bool onTop) override { calls << QStringLiteral("topmost:%1").arg(onTop); }
+    void SetEnabled(bool enabled) override
+    {
+        window.setEnabled(enabled);
+        calls << QStringLiteral("enabled:%1").arg(enabled);
+    }
+    QWidget* Widget() override { return &window; }
+
+    QWidget window;
+    QStringList calls;
+};
+
+// Records the captions of every progress window shown while it lives.
+class WorkBarWatcher final : public QObject {
+public:
+    WorkBarWatcher() { qApp->installEventFilter(this); }
+    ~WorkBarWatcher() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* bar = qobject_cast<frmWorkBar*>(watched)) {
+                shownFlags = bar->windowFlags();
+                shownModal = bar->isModal();
+                connect(bar, &frmWorkBar::WorkBarUpdated, this,
+                        [this](const QString& caption, int value) { progress << qMakePair(caption, value); });
+            }
+        }
+        return false;
+    }
+
+    QList<QPair<QString, int>> progress;
+    Qt::WindowFlags shownFlags;
+    bool shownModal = false;
+};
+
+QStringList column(const ContentsModel& model, int col)
+{
+    QStringList texts;
+    for (int r = 0; r < model.rowCount(); ++r) texts << model.Text(r, col);
+    return texts;
+}
+
+QString typeOf(const QString& name)
+{
+    return QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment().toLower();
+}
+
+QString folderType()
+{
+    return QMimeDatabase().mimeTypeForName(QStringLiteral("inode/directory")).comment().toLower();
+}
+
+}  // namespace
+
+class frmMoreTest final : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_root;  // ends with "/"
+    codeMain m_state;
+    fakes::FakeServices m_fakes;
+    FakeStatusWindow* m_status = nullptr;
+
+    QString makeFile(const QString& relative, qint64 size)
+    {
+        const QString path = m_root + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) qFatal("cannot create %s", qPrintable(path));
+        file.write(QByteArray(size, 'x'));
+        return path;
+    }
+    QString makeFolder(const QString& relative)
+    {
+        QDir().mkpath(m_root + relative);
+        return m_root + relative + QStringLiteral("/");
+    }
+    static std::string bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+    void watch(const QStringList& folders) {
+        m_state.TempFolder = folders;
+        m_state.FolderCount = static_cast<int>(folders.size());
+    }
+
+    // Opens the contents window the way the status window does and waits for its list.
+    frmMore* open()
+    {
+        auto* window = new frmMore(m_state, m_fakes.services, m_status);
+        window->show();
+        if (!QTest::qWaitFor([&] { return !window->NeedsFill(); }, 10000)) qFatal("the list was never filled");
+        return window;
+    }
+
+    static InfoListView* list(frmMore* window) { return window->findChild<InfoListView*>(QStringLiteral("InfoList")); }
+
+    static void clickHeader(frmMore* window, int section)
+    {
+        QHeaderView* header = list(window)->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 4, header->height() / 2));
+    }
+
+    static int rowOf(frmMore* window, const QString& filename)
+    {
+        const ContentsModel& model = window->InfoListModel();
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.Text(r, ContentsModel::Filename) == filename) return r;
+        qFatal("no row %s", qPrintable(filename));
+    }
+
+    static void clickRow(frmMore* window, int row, Qt::KeyboardModifiers modifiers = {})
+    {
+        InfoListView* view = list(window);
+        const QModelIndex index = window->InfoListModel().index(row, ContentsModel::Filename);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, view->visualRect(index).center());
+    }
+
+    // Three files of known sizes below one watched folder, and one sub-folder.
+    void smallTree()
+    {
+        const QString sub = makeFolder(QStringLiteral("Sub"));
+        watch({m_root});
+        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("b.txt"), 999)),
+                              bytes(makeFile(QStringLiteral("A.txt"), 1500)),
+                              bytes(makeFile(QStringLiteral("Sub/c.log"), 0))};
+        m_state.FoundFolders = {bytes(sub)};
+    }
+
+private slots:
+    void init()
+    {
+        m_dir.~QTemporaryDir();
+        new (&m_dir) QTemporaryDir;
+        QVERIFY(m_dir.isValid());
+        m_root = m_dir.path() + QStringLiteral("/");
+        m_state = codeMain{};
+        m_fakes.dialogs.shown.clear();
+        m_fakes.shell.opened.clear();
+        m_fakes.shell.result = 33;
+        m_status = new FakeStatusWindow;
+    }
+
+    void cleanup()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmMore*>(w) != nullptr) delete w;
+        delete m_status;
+        m_status = nullptr;
+        SetBusyPointer(false);
+    }
+
+    // Configured folders first (a missing one marked), then the files, then the sub-folders;
+    // names keep their case, a name that is not UTF-8 is shown with replacement characters,
+    // a file gone since the scan keeps a row without a size, and the panels show the totals.
+    void listsRowsInOrder()
+    {
+        const QString gone = m_root + QStringLiteral("Gone/");
+        const QString sub = makeFolder(QStringLiteral("Mixed Case"));
+        watch({m_root, gone});
+        const QByteArray badName = QFile::encodeName(m_root) + QByteArray("bad\xff.txt");
+        {
+            const int fd = ::open(badName.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "12345", 5), ssize_t{5});
+            ::close(fd);
+        }
+        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("Empty.DAT"), 0)),
+                              bytes(makeFile(QStringLiteral("Report.txt"), 1500)),
+                              bytes(m_root + QStringLiteral("vanished.txt")),
+                              badName.toStdString(),
+                              bytes(makeFile(QStringLiteral("Mixed Case/Big.bin"), 2'500'000))};
+        m_state.FoundFolders = {bytes(sub)};
+
+        frmMore* window = open();
+        const ContentsModel& model = window->InfoListModel();
+        const QString badText = QStringLiteral("bad\ufffd.txt");
+        const QList<QStringList> expected = {
+            {"0", "/", m_root, "", folderType()},
+            {"0", "/", gone, "", "folder missing..."},
+            {"0", "Empty.DAT", m_root, "0 Byte", typeOf("Empty.DAT")},
+            {"1500", "Report.txt", m_root, FormatSize(1500), typeOf("Report.txt")},
+            {"0", "vanished.txt", m_root, "", typeOf("vanished.txt")},
+            {"5", badText, m_root, "5 Bytes", typeOf(badText)},
+            {"2500000", "Big.bin", sub, FormatSize(2'500'000), typeOf("Big.bin")},
+            {"0", "/", sub, "", folderType()},
+        };
+        QCOMPARE(model.rowCount(), expected.size());
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QStringList row;
+            for (int c = 0; c < ContentsModel::ColumnCount; ++c) row << model.Text(r, c);
+            QCOMPARE(row, expected[r]);
+        }
+        QCOMPARE(m_state.ListedBytes, std::int64_t{1500 + 5 + 2'500'000});
+        QCOMPARE(window->PanelText(1), QStringLiteral("8 Item(s)"));
+        QCOMPARE(window->PanelText(2), FormatSize(2'501'505));
+        QVERIFY(!IsBusyPointer());
+        QCOMPARE(window->SortColumn(), int{ContentsModel::Folder});
+    }
+
+    // Two watched folders and one file: 33 %, 67 %, 100 % on a title-less modal window.
+    void showsProgress()
+    {
+        watch({makeFolder(QStringLiteral("one")), makeFolder(QStringLiteral("two"))});
+        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("one/f"), 1))};
+        WorkBarWatcher watcher;
+        frmMore* window = open();
+        const QList<QPair<QString, int>> expected = {{"33 %", 33}, {"67 %", 67}, {"100 %", 100}};
+        QCOMPARE(watcher.progress, expected);
+        QVERIFY(watcher.shownFlags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY(watcher.shownModal);
+        QCOMPARE(window->PanelText(1), QStringLiteral("3 Item(s)"));
+        QCOMPARE(window->PanelText(2), QStringLiteral("1 Bytes"));
+        QVERIFY(window->findChild<frmWorkBar*>() == nullptr);  // closed and gone
+    }
+
+    // Many rows: the caption still counts up in whole percents, each shown once.
+    void progressCaptionsChangeOnlyWhenTheTextDoes()
+    {
+        watch({m_root});
+        for (int i = 0; i < 999; ++i) m_state.FoundFolders.push_back(bytes(m_root + QString::number(i) + "/"));
+        WorkBarWatcher watcher;
+        open();
+        QCOMPARE(watcher.progress.size(), 101);  // "00 %" for row 1 of 1000 up to "100 %"
+        QCOMPARE(watcher.progress.first(), qMakePair(QStringLiteral("00 %"), 0));
+        QCOMPARE(watcher.progress.at(5), qMakePair(QStringLiteral("05 %"), 5));
+        QCOMPARE(watcher.progress.last(), qMakePair(QStringLiteral("100 %"), 100));
+    }
+
+    void progressWindowDesign()
+    {
+        watch({m_root});
+        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("f"), 1))};
+        auto* window = new frmMore(m_state, m_fakes.services, m_status);
+        auto& bar = *new frmWorkBar(m_state, *window);  // the window owns it
+        const auto* lbl1 = bar.findChild<QLabel*>(QStringLiteral("lbl1"));
+        const auto* lblValue = bar.findChild<QLabel*>(QStringLiteral("lblValue"));
+        const auto* workBar = bar.findChild<QProgressBar*>(QStringLiteral("WorkBar"));
+        QVERIFY(lbl1 && lblValue && workBar);
+        QCOMPARE(lbl1->text(), QStringLiteral("Working..."));
+        QCOMPARE(lbl1->font().family(), QStringLiteral("Times New Roman"));
+        QVERIFY(QFont::substitutes(QStringLiteral("Times New Roman")).contains(QStringLiteral("Liberation Serif"), Qt::CaseInsensitive));
+        QCOMPARE(lbl1->font().pointSizeF(), 14.25);
+        QVERIFY(lbl1->font().bold());
+        QCOMPARE(lblValue->text(), QString());
+        QCOMPARE(workBar->minimum(), 0);
+        QCOMPARE(workBar->maximum(), 100);
+        QCOMPARE(bar.size(), QSize(PixelsX(3345), PixelsY(1455)));
+        delete window;
+    }
+
+    // Nothing found: no rows and the status bar keeps its first texts.
+    void nothingFound()
+    {
+        watch({m_root});
+        WorkBarWatcher watcher;
+        frmMore* window = open();
+        QCOMPARE(window->InfoListModel().rowCount(), 0);
+        QCOMPARE(window->PanelText(1), QStringLiteral("Populating List..."));
+        QCOMPARE(window->PanelText(2), QString());
+        QVERIFY(watcher.progress.isEmpty());
+        QVERIFY(!IsBusyPointer());
+    }
+
+    void compareBySize_data()
+    {
+        QTest::addColumn<qint64>("a");
+        QTest::addColumn<qint64>("b");
+        QTest::addColumn<bool>("sortState");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("true: smaller first") << qint64{1} << qint64{2} << true << -1;
+        QTest::newRow("true: larger after") << qint64{3'000'000'000} << qint64{2} << true << 1;
+        QTest::newRow("false: larger first") << qint64{3'000'000'000} << qint64{2} << false << -1;
+        QTest::newRow("false: smaller after") << qint64{1} << qint64{2} << false << 1;
+        QTest::newRow("equal") << qint64{7} << qint64{7} << false << 0;
+    }
+    void compareBySize()
+    {
+        QFETCH(qint64, a);
+        QFETCH(qint64, b);
+        QFETCH(bool, sortState);
+        QFETCH(int, sign);
+        ContentsRow ra, rb;
+        ra.trueSize = a;
+        rb.trueSize = b;
+        const int result = CompareBySize(ra, rb, sortState);
+        QCOMPARE((result > 0) - (result < 0), sign);
+    }
+
+    // Header clicks: SortState flips first, then text columns sort descending when it is
+    // true, the Size column smallest first when it is true; it carries over between
+    // openings of the window.
+    void sorting_data()
+    {
+        QTest::addColumn<bool>("initialState");
+        QTest::addColumn<QList<int>>("clicks");
+        QTest::addColumn<QStringList>("filenames");
+        QTest::addColumn<bool>("finalState");
+        // Listing order: "/" (watched), b.txt 999, A.txt 1500, c.log 0, "/" (Sub).
+        using L = QList<int>;
+        QTest::newRow("first Filename click: descending")
+            << false << L{1} << QStringList{"c.log", "b.txt", "A.txt", "/", "/"} << true;
+        QTest::newRow("second Filename click: ascending")
+            << false << L{1, 1} << QStringList{"/", "/", "A.txt", "b.txt", "c.log"} << false;
+        QTest::newRow("first Size click: smallest first, stable")
+            << false << L{3} << QStringList{"/", "c.log", "/", "b.txt", "A.txt"} << true;
+        QTest::newRow("second Size click: largest first")
+            << false << L{3, 3} << QStringList{"A.txt", "b.txt", "/", "c.log", "/"} << false;
+        QTest::newRow("Filename then Size: largest first")
+            << false << L{1, 3} << QStringList{"A.txt", "b.txt", "c.log", "/", "/"} << false;
+        QTest::newRow("state kept from an earlier opening: Filename ascending")
+            << true << L{1} << QStringList{"/", "/", "A.txt", "b.txt", "c.log"} << false;
+        QTest::newRow("Type descending")
+            << false << L{4} << QStringList{typeOf("b.txt") > typeOf("c.log") ? "b.txt" : "c.log"} << true;
+    }
+    void sorting()
+    {
+        QFETCH(bool, initialState);
+        QFETCH(QList<int>, clicks);
+        QFETCH(QStringList, filenames);
+        QFETCH(bool, finalState);
+        smallTree();
+        m_state.SortState = initialState;
+        frmMore* window = open();
+        for (int section : clicks) clickHeader(window, section);
+        QCOMPARE(m_state.SortState, finalState);
+        QCOMPARE(window->SortColumn(), clicks.last());
+        const QStringList names = column(window->InfoListModel(), ContentsModel::Filename);
+        QCOMPARE(names.mid(0, filenames.size()), filenames);
+    }
+
+    void sortsFolderColumnAndKeepsSelection()
+    {
+        smallTree();
+        frmMore* window = open();
+        clickRow(window, rowOf(window, "A.txt"));
+        clickHeader(window, ContentsModel::Folder);  // descending: the sub-folder's rows first
+        const ContentsModel& model = window->InfoListModel();
+        QCOMPARE(model.Text(0, ContentsModel::Folder), m_root + "Sub/");
+        const QModelIndexList selected = list(window)->selectionModel()->selectedRows();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(model.Text(selected.first().row(), ContentsModel::Filename), QStringLiteral("A.txt"));
+    }
+
+    void sortStateSurvivesReopening()
+    {
+        smallTree();
+        frmMore* first = open();
+        clickHeader(first, ContentsModel::Filename);
+        first->close();
+        QVERIFY(m_state.SortState);
+        frmMore* second = open();
+        QCOMPARE(second->SortColumn(), int{ContentsModel::Folder});
+        clickHeader(second, ContentsModel::Filename);
+        QVERIFY(!m_state.SortState);
+        QCOMPARE(second->InfoListModel().Text(4, ContentsModel::Filename), QStringLiteral("c.log"));
+    }
+
+    // The selection total is rebuilt from the Size texts.
+    void selectionSummary_data()
+    {
+        QTest::addColumn<QList<qint64>>("sizes");  // one file each; -1 selects the folder row
+        QTest::addColumn<QString>("items");
+        QTest::addColumn<QString>("total");
+        using S = QList<qint64>;
+        QTest::newRow("1.50 kB and 999 Bytes") << S{1500, 999} << "2 Item(s)" << FormatSize(2499);
+        QTest::newRow("a folder row") << S{-1} << "1 Item(s)" << "0 Byte";
+        QTest::newRow("from the texts, not the bytes") << S{1234, 1236} << "2 Item(s)" << FormatSize(2470);
+        QTest::newRow("MB texts") << S{1'234'567, 999} << "2 Item(s)" << FormatSize(1'230'999);
+        QTest::newRow("folder, empty file, bytes") << S{-1, 0, 12} << "3 Item(s)" << "12 Bytes";
+    }
+    void selectionSummary()
+    {
+        QFETCH(QList<qint64>, sizes);
+        QFETCH(QString, items);
+        QFETCH(QString, total);
+        watch({m_root});
+        m_state.FoundFiles.push_back(bytes(makeFile(QStringLiteral("not selected"), 7)));
+        for (int i = 0; i < sizes.size(); ++i)
+            if (sizes[i] >= 0) m_state.FoundFiles.push_back(bytes(makeFile(QStringLiteral("f%1").arg(i), sizes[i])));
+        frmMore* window = open();
+        bool first = true;
+        for (int i = 0; i < sizes.size(); ++i) {
+            const int row = sizes[i] < 0 ? 0 : rowOf(window, QStringLiteral("f%1").arg(i));
+            clickRow(window, row, first ? Qt::NoModifier : Qt::ControlModifier);
+            first = false;
+        }
+        QCOMPARE(window->PanelText(1), items);
+        QCOMPARE(window->PanelText(2), total);
+    }
+
+    // The preview runs before the selection moves.
+    void arrowKeys_data()
+    {
+        QTest::addColumn<QString>("start");  // the row clicked first
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("panel1");
+        QTest::addColumn<QString>("panel2");
+        QTest::addColumn<QString>("nowSelected");
+        // Rows: "/" watched, b.txt 999, A.txt 1500, c.log 0, "/" Sub. Both panels read
+        // "before" when the key goes down.
+        const QString one = QStringLiteral("1 Item(s)");
+        const QString before = QStringLiteral("before");
+        QTest::newRow("down on the first row") << "/" << int{Qt::Key_Down} << one << "999 Bytes" << "b.txt";
+        QTest::newRow("up on the first row") << "/" << int{Qt::Key_Up} << before << before << "/";
+        QTest::newRow("down in the middle") << "b.txt" << int{Qt::Key_Down} << before << FormatSize(1500) << "A.txt";
+        QTest::newRow("up in the middle") << "A.txt" << int{Qt::Key_Up} << before << "999 Bytes" << "b.txt";
+        QTest::newRow("down onto a folder row") << "c.log" << int{Qt::Key_Down} << before << "" << "/";
+        QTest::newRow("down on the last row") << "Sub/" << int{Qt::Key_Down} << before << before << "/";
+        QTest::newRow("another key on the first row") << "/" << int{Qt::Key_Right} << one << before << "/";
+    }
+    void arrowKeys()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, key);
+        QFETCH(QString, panel1);
+        QFETCH(QString, panel2);
+        QFETCH(QString, nowSelected);
+        smallTree();
+        frmMore* window = open();
+        const int startRow = start == "Sub/" ? 4 : rowOf(window, start);
+        clickRow(window, startRow);
+        window->SetPanelText(1, QStringLiteral("before"));
+        window->SetPanelText(2, QStringLiteral("before"));
+        QTest::keyClick(list(window), static_cast<Qt::Key>(key));
+        QCOMPARE(window->PanelText(1), panel1);
+        QCOMPARE(window->PanelText(2), panel2);
+        QCOMPARE(window->InfoListModel().Text(list(window)->currentIndex().row(), ContentsModel::Filename), nowSelected);
+    }
+
+    void statusBarClickClearsSelection()
+    {
+        smallTree();
+        frmMore* window = open();
+        clickRow(window, 1);
+        clickRow(window, 2, Qt::ControlModifier);
+        QCOMPARE(window->PanelText(1), QStringLiteral("2 Item(s)"));
+        auto* panel = window->findChild<StatusPanel*>(QStringLiteral("Sbar_Panel2"));
+        QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(3, panel->height() / 2));
+        QVERIFY(list(window)->selectionModel()->selectedRows().isEmpty());
+        QCOMPARE(window->PanelText(1), QStringLiteral("5 Item(s)"));
+        QCOMPARE(window->PanelText(2), FormatSize(2499));
+        // With no row selected, double-clicks and keys do nothing (the key then selects).
+        emit list(window)->DoubleClicked();
+        QVERIFY(m_fakes.shell.opened.isEmpty());
+        QTest::keyClick(list(window), Qt::Key_Down);
+        QCOMPARE(window->PanelText(2), FormatSize(2499));
+    }
+
+    void doubleClickOpens_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("opened");   // relative to the root
+        QTest::addColumn<QString>("reason");   // empty: no message
+        QTest::newRow("file") << "A.txt" << 33 << "A.txt" << "";
+        QTest::newRow("sub-folder") << "Sub/" << 42 << "Sub//" << "";
+        QTest::newRow("file gone") << "A.txt" << 2 << "A.txt" << "File Not Found";
+        QTest::newRow("no program") << "c.log" << 31 << "Sub/c.log" << "No application found for this file";
+        QTest::newRow("result 32 fails") << "b.txt" << 32 << "b.txt" << "";
+    }
+    void doubleClickOpens()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, result);
+        QFETCH(QString, opened);
+        QFETCH(QString, reason);
+        smallTree();
+        m_fakes.shell.result = result;
+        frmMore* window = open();
+        const int r = row == "Sub/" ? 4 : rowOf(window, row);
+        InfoListView* view = list(window);
+        const QModelIndex index = window->InfoListModel().index(r, ContentsModel::Filename);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        QCOMPARE(m_fakes.shell.opened, QStringList{m_root + opened});
+        const auto messages = m_fakes.dialogs.messages();
+        if (result > 32) {
+            QVERIFY(messages.isEmpty());
+            return;
+        }
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0].text, m_root + opened + "\n\n" + reason);
+        QCOMPARE(messages[0].title, QStringLiteral("Scratchwell - Execute Error:"));
+        QCOMPARE(messages[0].icon, MessageIcon::Error);
+        QCOMPARE(messages[0].buttons, MessageButtons::Ok);
+        QVERIFY(window->isVisible());
+    }
+
+    // The status window is disabled while the window is open (the window itself stays
+    // usable), loses its top-most place at the first activation when it stays on top, and
+    // gets both back when the window closes by any of its ways.
+    void statusWindowWhileOpen_data()
+    {
+        QTest::addColumn<bool>("stayOnTop");
+        QTest::addColumn<int>("how");  // a key, or 0 for the close box
+        QTest::newRow("Escape, on top") << true << int{Qt::Key_Escape};
+        QTest::newRow("Enter, on top") << true << int{Qt::Key_Return};
+        QTest::newRow("keypad Enter") << false << int{Qt::Key_Enter};
+        QTest::newRow("close box") << false << 0;
+    }
+    void statusWindowWhileOpen()
+    {
+        QFETCH(bool, stayOnTop);
+        QFETCH(int, how);
+        smallTree();
+        m_state.StayOnTop = stayOnTop;
+        QPointer<frmMore> window = open();
+        QVERIFY(!m_status->window.isEnabled());
+        QVERIFY(window->isEnabled());
+        QStringList expected{"enabled:0"};
+        if (stayOnTop) expected << "topmost:0";
+        QCOMPARE(m_status->calls, expected);
+        if (how == 0)
+            window->close();
+        else
+            QTest::keyClick(list(window), static_cast<Qt::Key>(how));
+        if (stayOnTop) expected << "topmost:1";
+        expected << "enabled:1";
+        QCOMPARE(m_status->calls, expected);
+        QVERIFY(m_status->window.isEnabled());
+        QTRY_VERIFY(window.isNull());  // deletes itself
+    }
+
+    void windowDesignAndResizing()
+    {
+        smallTree();
+        frmMore* window = open();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Viewing folders:"));
+        QVERIFY(!window->windowIcon().pixmap(32).isNull());
+        QHeaderView* header = list(window)->header();
+        QVERIFY(header->isSectionHidden(ContentsModel::TrueSize));
+        QCOMPARE(header->sectionSize(ContentsModel::Filename), PixelsX(1700));
+        QCOMPARE(header->sectionSize(ContentsModel::Size), PixelsX(800));
+        QCOMPARE(window->InfoListModel().headerData(ContentsModel::Size, Qt::Horizontal).toString(), QStringLiteral("Size"));
+        QVERIFY(list(window)->allColumnsShowFocus());
+        QCOMPARE(list(window)->selectionBehavior(), QAbstractItemView::SelectRows);
+
+        auto* panel1 = window->findChild<StatusPanel*>(QStringLiteral("Sbar_Panel1"));
+        auto* panel2 = window->findChild<StatusPanel*>(QStringLiteral("Sbar_Panel2"));
+        QCOMPARE(panel1->PanelWidth(), PixelsX(2000));
+        QCOMPARE(panel2->PanelWidth(), window->frameGeometry().width() - PixelsX(1750));
+
+        window->resize(PixelsX(9000), 5);
+        QTRY_VERIFY(window->frameGeometry().height() >= PixelsY(1750));
+        QCOMPARE(panel2->PanelWidth(), window->frameGeometry().width() - PixelsX(2000));
+        // The panels never hold the window wider than the user makes it.
+        window->resize(PixelsX(1000), PixelsY(3000));
+        QTRY_VERIFY(window->width() < PixelsX(2000));
+    }
+};
+
+QTEST_MAIN(frmMoreTest)
+#include "frmMoreTest.moc"
