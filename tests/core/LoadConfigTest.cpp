@@ -1,9 +1,13 @@
 #include "FakeSettingsStore.h"
 #include "LoadConfig.h"
+#include "QtSettingsStore.h"
 #include "SettingsKeys.h"
 #include "codeMain.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <optional>
 #include <utility>
@@ -318,4 +322,41 @@ TEST(WriteFolderList, WritesCountThenEntriesAndLeavesHigherKeys)
     codeMain reloaded;
     ASSERT_TRUE(LoadConfig(reloaded, store));
     EXPECT_EQ(reloaded.TempFolder, state.TempFolder);
+}
+
+// The real store in a temporary XDG_CONFIG_HOME (the only QSettings of this process, so the
+// folder is set before QSettings first looks at it): what the options dialog writes, in its
+// order, loads back unchanged, and the count bound counts the keys of the real file.
+TEST(LoadConfig, RealStoreRoundTrip)
+{
+    const QTemporaryDir configHome;
+    ASSERT_TRUE(configHome.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+    scratchwell::QtSettingsStore store;
+    ASSERT_TRUE(store.fileName(keys::Application).startsWith(configHome.path()));
+    const auto write = [&store](const QString& key, const QString& value) {
+        store.write(keys::Application, keys::Options, key, value);
+    };
+    write("FolderCount", "2");
+    write("TempFolder1", "/tmp/a,b c/");
+    write("TempFolder2", "/tmp/ünï=x;y/");
+    write("Validate", "1");
+    write("SoundEnabled", "1");
+    write("SoundFile", "/snd/a, b.wav");
+    write("ShortTimerConst", "65000");
+    write("LongTimerConst", "30000");
+    write("LongTimerFileCount", "250");
+    write("ExclusionCount", "1000");  // more than the section holds
+    write("Exclusion1", "log");
+    write("Boot", "0");
+    store.write(keys::Application, keys::StatusWindow, keys::StayOnTop, "1");
+
+    codeMain state;
+    ASSERT_TRUE(LoadConfig(state, store));
+    EXPECT_EQ(state.TempFolder, (QStringList{"/tmp/a,b c/", "/tmp/ünï=x;y/"}));
+    EXPECT_EQ(state.SoundFile, "/snd/a, b.wav");
+    EXPECT_EQ(state.ShortTimerConst, 65000);
+    EXPECT_EQ(state.ExclusionCount, 12) << "bounded by the 12 keys of the section";
+    EXPECT_EQ(state.Exclusion.value(0), "log");
+    EXPECT_TRUE(state.StayOnTop);
 }
