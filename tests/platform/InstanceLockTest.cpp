@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 
 #include <memory>
@@ -10,12 +12,18 @@ using scratchwell::InstanceLock;
 
 namespace {
 
+// A name of this test run's own, so the tests never meet the lock of a real instance.
+QString lockName()
+{
+    return QStringLiteral("scratchwell-test-%1.lock").arg(QCoreApplication::applicationPid());
+}
+
 // Another instance: the helper takes the lock and holds it while its input stays open.
 class OtherInstance final {
 public:
     OtherInstance()
     {
-        process_.start(PLATFORM_TEST_HELPER, {"lock"});
+        process_.start(PLATFORM_TEST_HELPER, {"lock", lockName()});
         process_.waitForStarted(30000);
         while (process_.state() == QProcess::Running && !process_.canReadLine())
             process_.waitForReadyRead(30000);
@@ -53,7 +61,7 @@ private:
 
 TEST(InstanceLock, SecondHolderInAnotherProcessIsRefused)
 {
-    InstanceLock first;
+    InstanceLock first(lockName());
     ASSERT_TRUE(first.tryAcquire());
     OtherInstance second;
     EXPECT_EQ(second.answer(), "refused");
@@ -64,10 +72,10 @@ TEST(InstanceLock, OtherProcessHoldsItUntilItEnds)
 {
     auto other = std::make_unique<OtherInstance>();
     ASSERT_EQ(other->answer(), "locked");
-    EXPECT_FALSE(InstanceLock().tryAcquire());
+    EXPECT_FALSE(InstanceLock(lockName()).tryAcquire());
     EXPECT_EQ(other->finish(), 0);
     other.reset();
-    InstanceLock mine;
+    InstanceLock mine(lockName());
     EXPECT_TRUE(mine.tryAcquire()) << "a lock released at a clean end is free";
 }
 
@@ -75,10 +83,10 @@ TEST(InstanceLock, LockOfAKilledProcessIsTakenOver)
 {
     OtherInstance crashed;
     ASSERT_EQ(crashed.answer(), "locked");
-    EXPECT_FALSE(InstanceLock().tryAcquire());
+    EXPECT_FALSE(InstanceLock(lockName()).tryAcquire());
     crashed.kill();
 
-    InstanceLock mine;
+    InstanceLock mine(lockName());
     EXPECT_TRUE(mine.tryAcquire()) << "the stale lock of a killed instance is taken over";
     OtherInstance third;
     EXPECT_EQ(third.answer(), "refused") << "and the new holder is respected";
@@ -87,9 +95,18 @@ TEST(InstanceLock, LockOfAKilledProcessIsTakenOver)
 TEST(InstanceLock, ReleasedWhenTheHolderIsDestroyed)
 {
     {
-        InstanceLock holder;
+        InstanceLock holder(lockName());
         ASSERT_TRUE(holder.tryAcquire());
     }
     OtherInstance next;
     EXPECT_EQ(next.answer(), "locked");
+}
+
+TEST(InstanceLock, DefaultLockLivesInTheRuntimeFolder)
+{
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (!runtime.contains("/test-home/")) GTEST_SKIP() << "only under CTest's own runtime folder";
+    InstanceLock lock;
+    ASSERT_TRUE(lock.tryAcquire());
+    EXPECT_TRUE(QFile::exists(runtime + "/scratchwell.lock"));
 }

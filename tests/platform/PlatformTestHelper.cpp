@@ -16,7 +16,7 @@ const QString App = QStringLiteral("Scratchwell");
 
 int usage()
 {
-    std::fputs("usage: platform_test_helper lock | read SECTION KEY | write SECTION KEY HEX | "
+    std::fputs("usage: platform_test_helper lock NAME | read SECTION KEY | write SECTION KEY HEX | "
                "hammer SECTION KEY SIZE\n",
                stderr);
     return 2;
@@ -29,8 +29,8 @@ int main(int argc, char** argv)
     if (argc < 2) return usage();
     const QByteArray command = argv[1];
 
-    if (command == "lock") {
-        scratchwell::InstanceLock lock;
+    if (command == "lock" && argc == 3) {
+        scratchwell::InstanceLock lock(QString::fromLocal8Bit(argv[2]));
         if (!lock.tryAcquire()) {
             std::puts("refused");
             return 1;
