@@ -360,3 +360,15 @@ TEST(LoadConfig, RealStoreRoundTrip)
     EXPECT_EQ(state.Exclusion.value(0), "log");
     EXPECT_TRUE(state.StayOnTop);
 }
+
+TEST(WriteFolderList, CountAheadOfTheListWritesEmptyEntries)
+{
+    FakeSettingsStore store;
+    codeMain state;
+    state.TempFolder = {"/a/"};
+    state.FolderCount = 2;  // never read past the list
+    WriteFolderList(state, store);
+    EXPECT_EQ(store.value(keys::Options, "TempFolder1"), "/a/");
+    EXPECT_TRUE(store.contains(keys::Options, "TempFolder2"));
+    EXPECT_EQ(store.value(keys::Options, "TempFolder2"), "");
+}
