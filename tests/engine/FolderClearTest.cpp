@@ -151,15 +151,47 @@ TEST_F(FolderClearTest, AFolderReplacedByAFileIsAFailureAndTheFileStays)
 
 TEST_F(FolderClearTest, AReadOnlyFolderTheUserOwnsIsEmptiedAndRemoved)
 {
-    // As root the permission bits never refuse a removal, so this shows only the outcome there.
-    for (const char* f : {"W", "W/ro", "W/ro/deeper", "W/noexec"}) makeFolder(f);
-    for (const char* f : {"W/ro/f", "W/ro/deeper/g", "W/noexec/h", "W/top"}) makeFile(f);
-    scan({"W"});
-    ASSERT_EQ(::chmod(at("W/ro").c_str(), 0555), 0);
-    ASSERT_EQ(::chmod(at("W/noexec").c_str(), 0644), 0);
-    ASSERT_EQ(::chmod(at("W").c_str(), 0555), 0);  // the watched folder itself read-only too
-    EXPECT_TRUE(clear().empty());
-    EXPECT_TRUE(isEmptyFolder("W"));
+    const bool cleared = asUnprivilegedUser([this] {
+        for (const char* f : {"W", "W/ro", "W/ro/deeper", "W/noexec"})
+            if (::mkdir(at(f).c_str(), 0755) != 0) return false;
+        for (const char* f : {"W/ro/f", "W/ro/deeper/g", "W/noexec/h", "W/top"}) {
+            const int fd = ::open(at(f).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0444);
+            if (fd < 0) return false;
+            ::close(fd);
+        }
+        scan({"W"});
+        if (files.size() != 4) return false;
+        // Read-only folders, one that cannot even be entered, and the watched folder itself.
+        if (::chmod(at("W/ro").c_str(), 0555) != 0 || ::chmod(at("W/noexec").c_str(), 0644) != 0 ||
+            ::chmod(at("W").c_str(), 0555) != 0)
+            return false;
+        return clear().empty() && isEmptyFolder("W");
+    });
+    EXPECT_TRUE(cleared);
+}
+
+TEST_F(FolderClearTest, AReadOnlyFolderOfSomeoneElseStaysAsItWasAndIsReported)
+{
+    // Made by this user (root in CI); cleared by another one who may not change it.
+    if (!runningAsRoot()) GTEST_SKIP() << "needs a folder owned by another user, which only root can make";
+    for (const char* f : {"W", "W/theirs"}) makeFolder(f);
+    makeFile("W/theirs/f");
+    makeFile("W/mine");
+    ASSERT_EQ(::chmod(at("W").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(at("W/theirs").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(at("W/mine").c_str(), 0444), 0);
+    const bool reported = asUnprivilegedUser([this] {
+        scan({"W"});
+        const auto failures = clear();
+        return errors(failures) == std::vector<int>{EACCES, ENOTEMPTY} && failures[0].path == at("W/theirs/f") &&
+               failures[1].path == at("W/theirs/");
+    });
+    EXPECT_TRUE(reported);
+    struct stat st {};
+    ASSERT_EQ(::stat(at("W/theirs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0555u);
+    EXPECT_TRUE(exists("W/theirs/f"));
+    EXPECT_FALSE(exists("W/mine"));
 }
 
 TEST_F(FolderClearTest, PathsOutsideTheWatchedFoldersAreNeverTouched)

@@ -148,14 +148,15 @@ TEST_F(FolderScanTest, MissingEmptyAndNonAbsoluteWatchedFoldersAddNothing)
 
 TEST_F(FolderScanTest, AFolderThatCannotBeListedIsSkippedAndTheScanGoesOn)
 {
-    if (runningAsRoot()) GTEST_SKIP() << "root lists a folder whatever its permission bits";
     for (const char* f : {"W", "W/a", "W/locked", "W/locked/inner", "W/z"}) makeFolder(f);
     makeFile("W/locked/hidden");
     makeFile("W/z/f");
     ASSERT_EQ(::chmod(at("W/locked").c_str(), 0), 0);
-    scan({"W"});
-    EXPECT_EQ(folders, paths({"W/a/", "W/locked/", "W/z/"}));
-    EXPECT_EQ(files, paths({"W/z/f"}));
+    const bool skipped = asUnprivilegedUser([this] {
+        scan({"W"});
+        return folders == paths({"W/a/", "W/locked/", "W/z/"}) && files == paths({"W/z/f"});
+    });
+    EXPECT_TRUE(skipped);
 }
 
 TEST_F(FolderScanTest, FoundListsAreEmptiedFirst)

@@ -4,8 +4,11 @@
 #include <dirent.h>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -63,6 +66,23 @@ protected:
     }
 
     static bool runningAsRoot() { return ::geteuid() == 0; }
+
+    // Permission bits never refuse root: when the tests run as root, body runs in a child
+    // process as the user "nobody" (the test folder is opened to it), else right here.
+    // body uses no assertions; it returns true when all went as expected.
+    bool asUnprivilegedUser(const std::function<bool()>& body) const
+    {
+        if (!runningAsRoot()) return body();
+        if (::chmod(base_.c_str(), 0777) != 0) return false;
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            constexpr uid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(2);
+            ::_exit(body() ? 0 : 1);
+        }
+        int status = 0;
+        return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
 
     static std::size_t openDescriptors()
     {
