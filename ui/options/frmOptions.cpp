@@ -9,6 +9,7 @@
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 #include "Sound.h"
+#include "SpinScrollBar.h"
 #include "StatusWindowAccess.h"
 #include "TextHelpers.h"
 #include "WindowHelpers.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTabWidget>
 
 #include <cfenv>
@@ -388,6 +388,9 @@ void frmOptions::RemoveSelected(QListWidget* list, QPushButton* remove, QPushBut
 {
     const QList<QListWidgetItem*> selected = list->selectedItems();
     if (!selected.isEmpty()) delete list->takeItem(list->row(selected.constFirst()));
+    // Nothing stays selected, so Remove cannot act on an entry the user did not pick.
+    list->setCurrentItem(nullptr);
+    list->clearSelection();
     remove->setEnabled(false);
     if (list->count() == 0) clear->setEnabled(false);
     list->setFocus();
@@ -512,10 +515,10 @@ void frmOptions::tbSound_btnStop_Click()
 
 // ---- Timing ----
 
-void frmOptions::ScrollChanged(QScrollBar* scroll, QLineEdit* text)
+void frmOptions::ScrollChanged(SpinScrollBar* scroll, QLineEdit* text)
 {
     Syncing = true;
-    text->setText(QString::number(scroll->value()));
+    text->setText(QString::number(scroll->number()));
     Syncing = false;
     MarkChange();
 }
@@ -537,7 +540,7 @@ void frmOptions::tbTime_NumScroll_Change()
 
 // Each correction runs this handler again (textChanged is synchronous) before the steps go on;
 // every step reads the text anew, so the outer run only confirms what the inner one did.
-void frmOptions::SecondsChanged(QLineEdit* text, QScrollBar* scroll)
+void frmOptions::SecondsChanged(QLineEdit* text, SpinScrollBar* scroll)
 {
     if (Syncing) return;
     if (text->text().isEmpty()) text->setText(QStringLiteral("1"));
@@ -548,7 +551,7 @@ void frmOptions::SecondsChanged(QLineEdit* text, QScrollBar* scroll)
         text->setText(QStringLiteral("65"));
     else if (!typed || *typed < 1)
         text->setText(QStringLiteral("1"));
-    scroll->setValue(toWhole16(text->text()).value_or(1));
+    scroll->setNumber(toWhole16(text->text()).value_or(1));
     MarkChange();
 }
 
@@ -571,7 +574,7 @@ void frmOptions::tbTime_txtNumFiles_Change()
         tbTime_txtNumFiles->setText(QStringLiteral("32760"));
     else if (*count < 1)
         tbTime_txtNumFiles->setText(QStringLiteral("1"));
-    tbTime_NumScroll->setValue(toWhole16(tbTime_txtNumFiles->text()).value_or(32760));
+    tbTime_NumScroll->setNumber(toWhole16(tbTime_txtNumFiles->text()).value_or(32760));
     MarkChange();
 }
 

@@ -11,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QScrollBar;
 class QTabWidget;
 class QWidget;
 
@@ -20,6 +19,7 @@ namespace scratchwell {
 struct codeMain;
 struct Services;
 class StatusWindowAccess;
+class SpinScrollBar;
 
 // The options dialog: folders, sound, timing, exclusions and start at login.
 //
@@ -101,8 +101,8 @@ private:
     void MarkChange();
     bool RemoveMissingFolder();
     void ApplySoundBoxState();
-    void ScrollChanged(QScrollBar* scroll, QLineEdit* text);
-    void SecondsChanged(QLineEdit* text, QScrollBar* scroll);
+    void ScrollChanged(SpinScrollBar* scroll, QLineEdit* text);
+    void SecondsChanged(QLineEdit* text, SpinScrollBar* scroll);
     void RemoveSelected(QListWidget* list, QPushButton* remove, QPushButton* clear);
     void ClearList(QListWidget* list, QPushButton* remove, QPushButton* clear, QPushButton* add);
     void SelectInList(QListWidget* list, QPushButton* remove, QPushButton* clear);
@@ -141,11 +141,11 @@ private:
 
     QGroupBox* tbTime_Frame1 = nullptr;
     QLineEdit* tbTime_txtShortSec = nullptr;
-    QScrollBar* tbTime_ShortScroll = nullptr;
+    SpinScrollBar* tbTime_ShortScroll = nullptr;
     QLineEdit* tbTime_txtNumFiles = nullptr;
-    QScrollBar* tbTime_NumScroll = nullptr;
+    SpinScrollBar* tbTime_NumScroll = nullptr;
     QLineEdit* tbTime_txtLongSec = nullptr;
-    QScrollBar* tbTime_LongScroll = nullptr;
+    SpinScrollBar* tbTime_LongScroll = nullptr;
 
     QGroupBox* tbEx_Frame1 = nullptr;
     QListWidget* tbEx_ExList = nullptr;

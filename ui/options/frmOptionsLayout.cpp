@@ -3,6 +3,7 @@
 // with wider fonts or at high DPI.
 #include "frmOptions.h"
 
+#include "SpinScrollBar.h"
 #include "WindowHelpers.h"
 
 #include <QBoxLayout>
@@ -90,16 +91,9 @@ QLineEdit* digitsBox(const char* name, const QString& text, const QString& tip, 
     return box;
 }
 
-// A spin-style scroll bar: the greatest value at the top, arrows step, track clicks page.
-QScrollBar* spinScroll(const char* name, int top, int step, int page, int value, QSize minimum)
+SpinScrollBar* spinScroll(const char* name, int top, int step, int page, int value, QSize minimum)
 {
-    auto* scroll = named(new QScrollBar(Qt::Vertical), name);
-    scroll->setRange(1, top);
-    scroll->setSingleStep(step);
-    scroll->setPageStep(page);
-    scroll->setInvertedAppearance(true);
-    scroll->setInvertedControls(true);
-    scroll->setValue(value);
+    auto* scroll = named(new SpinScrollBar(top, step, page, value), name);
     scroll->setMinimumSize(minimum);
     return scroll;
 }
@@ -316,7 +310,7 @@ QWidget* frmOptions::buildTimingPage()
     auto* grid = new QGridLayout(tbTime_Frame1);
     grid->setHorizontalSpacing(pixelsX(45));
     grid->setVerticalSpacing(pixelsY(150));
-    auto addRow = [grid](int row, QLabel* before, QLineEdit* box, QScrollBar* scroll, QLabel* after) {
+    auto addRow = [grid](int row, QLabel* before, QLineEdit* box, SpinScrollBar* scroll, QLabel* after) {
         grid->addWidget(before, row, 0);
         auto* spin = new QHBoxLayout;
         spin->setSpacing(1);
