@@ -22,6 +22,14 @@ namespace scratchwell {
 
 namespace {
 constexpr int ShellSuccessAbove = 32;
+
+// The box belongs to the status window unless it is given another owner, so that it has no
+// task-bar entry of its own and stays above its owner.
+QWidget* ownerOf(QWidget* parent, StatusWindowAccess* status)
+{
+    if (parent != nullptr || status == nullptr) return parent;
+    return status->Widget();
+}
 }  // namespace
 
 QString frmAbout::AnimSourcePath()
@@ -36,8 +44,9 @@ QString frmAbout::CursorPath()
 
 frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* status,
                    QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QDialog(ownerOf(parent, status),
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_state(state),
       m_services(services),
       m_status(status)
@@ -184,8 +193,10 @@ void frmAbout::btnDone_Click()
 
 void frmAbout::done(int result)
 {
-    Form_Unload();
+    // Hidden first: the status window's native window is made anew when its top-most flag
+    // changes, and the box should not be on screen over it meanwhile.
     QDialog::done(result);
+    Form_Unload();
 }
 
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)

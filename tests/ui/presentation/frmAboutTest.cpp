@@ -3,6 +3,7 @@
 #include "FakeServices.h"
 #include "StatusWindowAccess.h"
 #include "VersionTexts.h"
+#include "WindowHelpers.h"
 #include "codeMain.h"
 #include "frmAbout.h"
 
@@ -22,6 +23,16 @@ public:
     void SetEnabled(bool enabled) override { calls << (enabled ? "enabled" : "disabled"); }
     QWidget* Widget() override { return nullptr; }
     QStringList calls;
+};
+
+// A real window behind the interface, moved in and out of the top-most band as the program does.
+class RealStatusWindow final : public StatusWindowAccess {
+public:
+    void SetTopMost(bool onTop) override { scratchwell::SetTopMost(&window, onTop); }
+    void SetEnabled(bool enabled) override { window.setEnabled(enabled); }
+    QWidget* Widget() override { return &window; }
+    bool IsTopMost() const { return window.windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+    QWidget window;
 };
 
 QImage shownImage(const frmAbout& about, int pic)
@@ -233,6 +244,27 @@ private slots:
         QCOMPARE(status.calls, afterClose);
         about.reject();  // closing again does not restore twice
         QCOMPARE(status.calls, afterClose);
+    }
+
+    void realStatusWindowLeavesTheTopMostBandWhileOpen()
+    {
+        RealStatusWindow realStatus;
+        scratchwell::SetTopMost(&realStatus.window, true);
+        realStatus.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&realStatus.window));
+        state.StayOnTop = true;
+        {
+            frmAbout about(state, fakes.services, &realStatus);
+            QCOMPARE(about.parentWidget(), &realStatus.window);  // owned by the status window
+            about.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&about));
+            QVERIFY(!realStatus.IsTopMost());
+            QVERIFY(realStatus.window.isVisible());
+            QTest::keyClick(&about, Qt::Key_Escape);
+            QVERIFY(!about.isVisible());
+        }
+        QVERIFY(realStatus.IsTopMost());
+        QVERIFY(realStatus.window.isVisible());
     }
 
     void withoutStatusWindow()
