@@ -3,6 +3,7 @@
 // "artwork" build target after changing this file or the SVG.
 //
 //   scratchwell-artwork <pictures folder> <icon SVG> <hicolor folder>
+//   scratchwell-artwork --check <pictures folder>   exit 1 if the committed pictures are stale
 
 #include <QDir>
 #include <QGuiApplication>
@@ -115,6 +116,17 @@ bool save(const QImage& image, const QString& path, QTextStream& err)
     return false;
 }
 
+// Compares pixels, not files: the PNG encoder's bytes may change with the library.
+bool matches(const QImage& drawn, const QString& path, QTextStream& err)
+{
+    const QImage committed(path);
+    if (!committed.isNull() && committed.convertToFormat(QImage::Format_ARGB32) ==
+                                   drawn.convertToFormat(QImage::Format_ARGB32))
+        return true;
+    err << path << " is not what the generator draws; run the artwork target\n";
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -123,8 +135,16 @@ int main(int argc, char* argv[])
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--check")) {
+        const QString folder = args.at(2);
+        const bool strip = matches(flameStrip(), folder + QStringLiteral("/AnimSource.png"), err);
+        const bool cursor =
+            matches(envelopeCursor(), folder + QStringLiteral("/imgCursor.png"), err);
+        return strip && cursor ? 0 : 1;
+    }
     if (args.size() != 4) {
-        err << "usage: scratchwell-artwork <pictures folder> <icon SVG> <hicolor folder>\n";
+        err << "usage: scratchwell-artwork <pictures folder> <icon SVG> <hicolor folder>\n"
+               "       scratchwell-artwork --check <pictures folder>\n";
         return 2;
     }
     const QString pictures = args.at(1);

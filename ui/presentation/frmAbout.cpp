@@ -180,10 +180,9 @@ void frmAbout::lblAbout4_MouseDown(Qt::MouseButton button)
         result = 0;  // a failed attempt, whatever went wrong
     }
     if (result <= ShellSuccessAbove)
-        m_services.dialogs.messageBox(this,
-                                      QStringLiteral("Standard E-mail program could not be executed..."),
-                                      QStringLiteral("Sorry!! No can do..."), MessageIcon::Error,
-                                      MessageButtons::Ok);
+        m_services.dialogs.messageBox(
+            this, QStringLiteral("Standard E-mail program could not be executed..."),
+            QStringLiteral("Sorry!! No can do..."), MessageIcon::Error, MessageButtons::Ok);
 }
 
 void frmAbout::btnDone_Click()
