@@ -181,8 +181,9 @@ bool frmOptions::RemoveMissingFolder()
         if (FolderExists(folder)) continue;
         QString shown = folder;
         if (shown.endsWith(u'/')) shown.chop(1);
+        // Asked before the dialog shows, so the question belongs to the opener's window.
         const MessageAnswer answer = services_.dialogs.messageBox(
-            this,
+            parentWidget(),
             shown + QStringLiteral("\n\nThis folder no longer exist.\n"
                                    "Do you want to remove it from the specified temporary folders?"),
             ImportantTitle, MessageIcon::Information, MessageButtons::YesNo);

@@ -86,15 +86,16 @@ QLineEdit* digitsBox(const char* name, const QString& text, const QString& tip, 
     // Digits only, with no length limit; the change handlers bound the value.
     box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
     const int textWidth = box->fontMetrics().horizontalAdvance(widestText) + 12;
-    box->setMinimumSize(std::max(minimum.width(), textWidth), minimum.height());
-    box->setAlignment(Qt::AlignRight);
+    box->setFixedWidth(std::max(minimum.width(), textWidth));
+    box->setMinimumHeight(minimum.height());
     return box;
 }
 
 SpinScrollBar* spinScroll(const char* name, int top, int step, int page, int value, QSize minimum)
 {
     auto* scroll = named(new SpinScrollBar(top, step, page, value), name);
-    scroll->setMinimumSize(minimum);
+    // As small as designed, beside its box; the style's own hint would make it a long bar.
+    scroll->setFixedSize(minimum);
     return scroll;
 }
 

@@ -14,6 +14,7 @@
 #include "SpinScrollBar.h"
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <functional>
 
 using namespace scratchwell;
@@ -123,6 +124,8 @@ private slots:
     void autostartOnRealConfigFolder();
     void changeTracking_data();
     void changeTracking();
+    void execReturns_data();
+    void execReturns();
 };
 
 void frmOptionsFrameTest::designControls_data()
@@ -654,6 +657,49 @@ void frmOptionsFrameTest::changeTracking()
     QVERIFY(!h.okEnabled());  // filling the controls is no change
     c.act(h);
     QCOMPARE(h.okEnabled(), c.marksChange);
+}
+
+void frmOptionsFrameTest::execReturns_data()
+{
+    QTest::addColumn<bool>("firstRun");
+    QTest::addColumn<QString>("closeBy");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("exitChosen");
+    QTest::newRow("first run, Exit") << true << "btnCancel" << int(QDialog::Rejected) << true;
+    QTest::newRow("first run, close box") << true << "close" << int(QDialog::Rejected) << false;
+    QTest::newRow("first run, OK") << true << "btnOK" << int(QDialog::Accepted) << false;
+    QTest::newRow("normal, Cancel") << false << "btnCancel" << int(QDialog::Rejected) << false;
+    QTest::newRow("normal, OK") << false << "btnOK" << int(QDialog::Accepted) << false;
+}
+
+// The openers construct the dialog and call exec(); what it returns tells them how it closed.
+void frmOptionsFrameTest::execReturns()
+{
+    QFETCH(bool, firstRun);
+    QFETCH(QString, closeBy);
+    QFETCH(int, result);
+    QFETCH(bool, exitChosen);
+    OptionsHarness h;
+    const QString watched = h.folder("w");
+    h.storeFolders({watched});
+    LoadConfig(h.state, h.fakes.settings);
+    h.state.FirstRun = firstRun;
+    frmOptions dialog(h.state, h.fakes.services, &h.status);
+    QTimer::singleShot(0, &dialog, [&] {
+        if (firstRun) {
+            h.fakes.dialogs.folderAnswers << watched;
+            clickButton(dialog.findChild<QPushButton*>("tbFolder_btnAdd"));
+        } else {
+            clickButton(dialog.findChild<QCheckBox*>("tbFolder_chkValidate"));
+        }
+        if (closeBy == "close") dialog.close();
+        else clickButton(dialog.findChild<QPushButton*>(closeBy));
+    });
+    QCOMPARE(dialog.exec(), result);
+    QCOMPARE(dialog.ExitChosen(), exitChosen);
+    QCOMPARE(h.fakes.programEnd.ends, exitChosen ? 1 : 0);
+    QCOMPARE(h.fakes.settings.writes.isEmpty(), result != QDialog::Accepted);
+    QCOMPARE(h.state.FirstRun, exitChosen);
 }
 
 QTEST_MAIN(frmOptionsFrameTest)

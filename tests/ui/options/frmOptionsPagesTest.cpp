@@ -1,6 +1,7 @@
 // The pages: folder and exclusion lists, the sound page and the timing fields.
 #include "OptionsHarness.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -215,6 +216,8 @@ void frmOptionsPagesTest::listButtonStates()
     h.storeFolders({h.folder("x"), h.folder("y")});
     h.storeExclusions({"x", "y"});
     h.openNormal();
+    h.dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.dialog.get()));
     auto* list = h.child<QListWidget>(page + (folders ? "_FolderList" : "_ExList"));
     const QString add = page + "_btnAdd", remove = page + "_btnRemove", clear = page + "_btnClear";
     h.showPageOf(list);
@@ -229,6 +232,7 @@ void frmOptionsPagesTest::listButtonStates()
     QCOMPARE(list->item(0)->text(), folders ? h.folder("x") : QString("x"));
     QCOMPARE(states(), QString("101"));  // removed, one left
     QVERIFY(h.okEnabled());
+    QCOMPARE(QApplication::focusWidget(), list);
     list->setCurrentRow(0);
     h.click(remove);
     QCOMPARE(states(), QString("100"));  // removed the last
@@ -240,6 +244,7 @@ void frmOptionsPagesTest::listButtonStates()
     h.click(clear);
     QCOMPARE(list->count(), 0);
     QCOMPARE(states(), QString("100"));  // cleared
+    QCOMPARE(QApplication::focusWidget(), h.child<QWidget>(add));
 
     // Clear on the empty list right after a load (every folder removed at load) marks a change.
     OptionsHarness empty;
