@@ -4,7 +4,8 @@
 #
 # usage: bench/engine_bench.sh [BUILD_DIR] [RUNS]
 #   BUILD_DIR  a configured and built tree (default: build); RelWithDebInfo or Release for figures
-#   RUNS       runs of each measurement; medians are printed (default: 5)
+#   RUNS       runs of each clear measurement, three times as many scans; medians are printed
+#              (default: 5)
 # The trees live under $BENCH_DIR (default: $TMPDIR or /tmp) and are removed afterwards.
 set -euo pipefail
 
@@ -42,14 +43,15 @@ folders=$(find "$tree" -mindepth 1 -type d | wc -l)
 files=$(find "$tree" -mindepth 1 -type f | wc -l)
 echo "tree: $folders folders, $files files ($tree)"
 echo "scratchwell-cli status: $("$cli" status --folder "$tree")"
-echo "build: $(grep -m1 '^CMAKE_BUILD_TYPE' "$build/CMakeCache.txt" 2>/dev/null | cut -d= -f2 || echo unknown), runs: $runs"
+scan_runs=$((runs * 3))
+echo "build: $(grep -m1 '^CMAKE_BUILD_TYPE' "$build/CMakeCache.txt" 2>/dev/null | cut -d= -f2 || echo unknown), runs: $scan_runs scans, $runs clears"
 echo
 
 # Scan: warm the cache once, then alternate the two so that both see the same state.
 find "$tree" -mindepth 1 >/dev/null
 "$cli" status --folder "$tree" >/dev/null
 scan_tool=() scan_find=()
-for ((i = 0; i < runs; i++)); do
+for ((i = 0; i < scan_runs; i++)); do
   scan_tool+=("$(time_us "$cli" status --folder "$tree")")
   scan_find+=("$(time_us find "$tree" -mindepth 1)")
 done
