@@ -3,6 +3,7 @@
 
 #include "BuildInfo.h"
 #include "Dialogs.h"
+#include "FolderScan.h"
 #include "FolderOps.h"
 #include "LoadConfig.h"
 #include "MiniCaption.h"
@@ -12,7 +13,9 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 using namespace scratchwell;
@@ -122,6 +125,15 @@ int main(int argc, char* argv[])
     } else if (!configured) {
         PrintError(QStringLiteral("no folder is configured; give one with --folder DIR or set one up in Scratchwell"));
         return ExitUsage;
+    } else {
+        // Say why a configured folder adds nothing, so that "Folders empty" is not taken for a clean disk.
+        for (qsizetype n = 0; n < std::min<qsizetype>(state.FolderCount, state.TempFolder.size()); ++n) {
+            const QString& folder = state.TempFolder.at(n);
+            if (!IsWatchablePath(QFile::encodeName(folder).toStdString()))
+                PrintError(QStringLiteral("ignoring watched folder '%1': not an absolute path").arg(folder));
+            else if (!FolderExists(folder))
+                PrintError(QStringLiteral("watched folder '%1' does not exist").arg(folder));
+        }
     }
 
     if (parser.isSet(excludeOption)) {
