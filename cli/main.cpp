@@ -13,6 +13,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -116,8 +117,6 @@ int main(int argc, char* argv[])
             const QString folder = given.isEmpty() ? QString() : QFileInfo(given).canonicalFilePath();
             if (folder.isEmpty() || !FolderExists(folder))
                 return UsageError(QStringLiteral("not an existing folder: '%1'").arg(given));
-            if (folder == QLatin1String("/") && command == QLatin1String("clear"))
-                return UsageError(QStringLiteral("refusing to clear the root folder"));
             folders.push_back(folder);
         }
         state.TempFolder = folders;
@@ -145,6 +144,13 @@ int main(int argc, char* argv[])
         }
         state.Exclusion = exclusions;
         state.ExclusionCount = static_cast<int>(exclusions.size());
+    }
+
+    // Like rm's --preserve-root: a slip of the keyboard must not empty the whole system.
+    if (command == QLatin1String("clear")) {
+        for (qsizetype n = 0; n < std::min<qsizetype>(state.FolderCount, state.TempFolder.size()); ++n)
+            if (QDir::cleanPath(state.TempFolder.at(n)) == QLatin1String("/"))
+                return UsageError(QStringLiteral("refusing to clear the root folder"));
     }
 
     ScanFolders(state);

@@ -40,7 +40,7 @@ std::string Joined(std::string_view folder, std::string_view name, bool asFolder
 
 bool IsWatchablePath(std::string_view path)
 {
-    return !path.empty() && path.front() == '/';
+    return !path.empty() && path.front() == '/' && path.find('\0') == std::string_view::npos;
 }
 
 // Reads the folder behind fd into listing_, sorted by name bytes; fd stays open and usable.
@@ -136,7 +136,9 @@ void FolderScan::ListFiles(std::string& path, std::vector<std::string>& foundFil
     EnsureTrailingSlash(path);
     auto kept = keptFiles_.find(path);
     if (kept == keptFiles_.end()) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // Only reached for a folder ListSubfolders did not list; like a watched folder it is
+        // opened by its path, a link at its end followed.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return;
         listFolder(fd, path, nullptr);
         ::close(fd);

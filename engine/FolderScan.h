@@ -59,6 +59,8 @@ private:
 };
 
 // Only an absolute path is ever scanned or cleared: an empty entry must not turn into "/".
+// A watched folder is opened by its path, so a link that names it is followed; nothing below
+// it ever is.
 bool IsWatchablePath(std::string_view path);
 
 // The whole scan: empties both lists, then for each watched folder its sub-folders and its own

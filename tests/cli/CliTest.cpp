@@ -223,6 +223,11 @@ TEST_F(CliTest, UsageErrorsAndNoFolderExitWithTwo)
         EXPECT_TRUE(r.err.contains(c.message)) << c.arguments.join(' ').toStdString() << ": " << r.err.toStdString();
     }
     EXPECT_TRUE(exists("W/f"));
+
+    configure({"/"});
+    const Outcome configuredRoot = run({"clear"});
+    EXPECT_EQ(configuredRoot.exitCode, 2);
+    EXPECT_TRUE(configuredRoot.err.contains("root folder"));
 }
 
 TEST_F(CliTest, HelpAndVersion)
