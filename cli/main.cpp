@@ -3,6 +3,7 @@
 
 #include "BuildInfo.h"
 #include "Dialogs.h"
+#include "FolderScan.h"
 #include "FolderOps.h"
 #include "LoadConfig.h"
 #include "MiniCaption.h"
@@ -12,7 +13,10 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 using namespace scratchwell;
@@ -113,8 +117,6 @@ int main(int argc, char* argv[])
             const QString folder = given.isEmpty() ? QString() : QFileInfo(given).canonicalFilePath();
             if (folder.isEmpty() || !FolderExists(folder))
                 return UsageError(QStringLiteral("not an existing folder: '%1'").arg(given));
-            if (folder == QLatin1String("/") && command == QLatin1String("clear"))
-                return UsageError(QStringLiteral("refusing to clear the root folder"));
             folders.push_back(folder);
         }
         state.TempFolder = folders;
@@ -122,6 +124,15 @@ int main(int argc, char* argv[])
     } else if (!configured) {
         PrintError(QStringLiteral("no folder is configured; give one with --folder DIR or set one up in Scratchwell"));
         return ExitUsage;
+    } else {
+        // Say why a configured folder adds nothing, so that "Folders empty" is not taken for a clean disk.
+        for (qsizetype n = 0; n < std::min<qsizetype>(state.FolderCount, state.TempFolder.size()); ++n) {
+            const QString& folder = state.TempFolder.at(n);
+            if (!IsWatchablePath(QFile::encodeName(folder).toStdString()))
+                PrintError(QStringLiteral("ignoring watched folder '%1': not an absolute path").arg(folder));
+            else if (!FolderExists(folder))
+                PrintError(QStringLiteral("watched folder '%1' does not exist").arg(folder));
+        }
     }
 
     if (parser.isSet(excludeOption)) {
@@ -133,6 +144,13 @@ int main(int argc, char* argv[])
         }
         state.Exclusion = exclusions;
         state.ExclusionCount = static_cast<int>(exclusions.size());
+    }
+
+    // Like rm's --preserve-root: a slip of the keyboard must not empty the whole system.
+    if (command == QLatin1String("clear")) {
+        for (qsizetype n = 0; n < std::min<qsizetype>(state.FolderCount, state.TempFolder.size()); ++n)
+            if (QDir::cleanPath(state.TempFolder.at(n)) == QLatin1String("/"))
+                return UsageError(QStringLiteral("refusing to clear the root folder"));
     }
 
     ScanFolders(state);

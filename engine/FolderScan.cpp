@@ -13,11 +13,6 @@ namespace scratchwell {
 
 namespace {
 
-struct Entry {
-    std::string name;
-    bool folder;
-};
-
 bool IsRecycled(std::string_view name)
 {
     constexpr std::string_view recycled = "recycled";
@@ -27,23 +22,45 @@ bool IsRecycled(std::string_view name)
            });
 }
 
-// The entries of the folder behind fd, sorted by name bytes. fd stays open and usable.
-std::vector<Entry> ReadEntries(int fd)
+void EnsureTrailingSlash(std::string& path)
 {
-    std::vector<Entry> entries;
+    if (!path.ends_with('/')) path += '/';
+}
+
+std::string Joined(std::string_view folder, std::string_view name, bool asFolder)
+{
+    std::string path;
+    path.reserve(folder.size() + name.size() + (asFolder ? 1 : 0));
+    path.append(folder).append(name);
+    if (asFolder) path.push_back('/');
+    return path;
+}
+
+}  // namespace
+
+bool IsWatchablePath(std::string_view path)
+{
+    return !path.empty() && path.front() == '/' && path.find('\0') == std::string_view::npos;
+}
+
+// Reads the folder behind fd into listing_, sorted by name bytes; fd stays open and usable.
+void FolderScan::read(int fd)
+{
+    listing_.names.clear();
+    listing_.items.clear();
     const int listing = ::dup(fd);
-    if (listing < 0) return entries;
+    if (listing < 0) return;
     DIR* dir = ::fdopendir(listing);
     if (dir == nullptr) {
         ::close(listing);
-        return entries;
+        return;
     }
     ::rewinddir(dir);  // the duplicate shares its offset with fd
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view name(e->d_name);
         if (name == "." || name == "..") continue;
         bool folder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
+        if (e->d_type == DT_UNKNOWN) {  // only some file systems leave the type out
             struct stat st {};
             if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT) continue;  // gone meanwhile
@@ -51,43 +68,29 @@ std::vector<Entry> ReadEntries(int fd)
                 folder = S_ISDIR(st.st_mode);
             }
         }
-        entries.push_back({std::string(name), folder});
+        listing_.items.push_back({listing_.names.size(), name.size(), folder});
+        listing_.names.append(name);
     }
     ::closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    return entries;
-}
-
-void EnsureTrailingSlash(std::string& path)
-{
-    if (!path.ends_with('/')) path += '/';
-}
-
-}  // namespace
-
-bool IsWatchablePath(std::string_view path)
-{
-    return !path.empty() && path.front() == '/';
+    std::sort(listing_.items.begin(), listing_.items.end(),
+              [this](const Listing::Item& a, const Listing::Item& b) { return listing_.name(a) < listing_.name(b); });
 }
 
 void FolderScan::listFolder(int fd, const std::string& path, std::vector<std::string>* foundFolders)
 {
-    std::vector<std::string> files;
-    for (Entry& entry : ReadEntries(fd)) {
-        if (entry.folder) {
-            if (foundFolders == nullptr || IsRecycled(entry.name)) continue;
-            std::string folder;
-            folder.reserve(path.size() + entry.name.size() + 1);
-            folder.append(path).append(entry.name).push_back('/');
-            foundFolders->push_back(std::move(folder));
-        } else if (!exclusions_.excludes(entry.name)) {
-            std::string file;
-            file.reserve(path.size() + entry.name.size());
-            file.append(path).append(entry.name);
-            files.push_back(std::move(file));
+    read(fd);
+    KeptFiles kept;
+    for (const Listing::Item& item : listing_.items) {
+        const std::string_view name = listing_.name(item);
+        if (item.folder) {
+            if (foundFolders != nullptr && !IsRecycled(name)) foundFolders->push_back(Joined(path, name, true));
+        } else if (!exclusions_.excludes(name)) {
+            kept.names.append(name).push_back('\0');
+            ++kept.count;
         }
     }
-    keptFiles_[path] = std::move(files);
+    keptCount_ += kept.count;
+    keptFiles_[path] = std::move(kept);
 }
 
 void FolderScan::ListSubfolders(std::string& path, std::vector<std::string>& foundFolders)
@@ -133,14 +136,21 @@ void FolderScan::ListFiles(std::string& path, std::vector<std::string>& foundFil
     EnsureTrailingSlash(path);
     auto kept = keptFiles_.find(path);
     if (kept == keptFiles_.end()) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // Only reached for a folder ListSubfolders did not list; like a watched folder it is
+        // opened by its path, a link at its end followed.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) return;
         listFolder(fd, path, nullptr);
         ::close(fd);
         kept = keptFiles_.find(path);
     }
-    foundFiles.insert(foundFiles.end(), std::make_move_iterator(kept->second.begin()),
-                      std::make_move_iterator(kept->second.end()));
+    const std::string_view names = kept->second.names;
+    for (std::size_t start = 0; start < names.size();) {
+        const std::size_t end = names.find('\0', start);
+        foundFiles.push_back(Joined(path, names.substr(start, end - start), false));
+        start = end + 1;
+    }
+    keptCount_ -= kept->second.count;
     keptFiles_.erase(kept);
 }
 
@@ -155,6 +165,7 @@ void ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
         scan.ListSubfolders(folder, foundFolders);
         scan.ListFiles(folder, foundFiles);
     }
+    foundFiles.reserve(foundFiles.size() + scan.keptFileCount());
     const std::size_t count = foundFolders.size();
     for (std::size_t k = 0; k < count; ++k) scan.ListFiles(foundFolders[k], foundFiles);
 }

@@ -2,6 +2,7 @@
 
 #include "ExclusionMatcher.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,14 +28,39 @@ public:
     // Appends "/" to path when it lacks one.
     void ListFiles(std::string& path, std::vector<std::string>& foundFiles);
 
+    // Files kept by ListSubfolders and not yet handed out by ListFiles.
+    std::size_t keptFileCount() const { return keptCount_; }
+
 private:
+    // The entries of one folder: names one after another, and views of them sorted by bytes.
+    struct Listing {
+        std::string names;
+        struct Item {
+            std::size_t offset;
+            std::size_t length;
+            bool folder;
+        };
+        std::vector<Item> items;
+        std::string_view name(const Item& item) const { return {names.data() + item.offset, item.length}; }
+    };
+    // The non-excluded file names of a listed folder, each followed by a NUL.
+    struct KeptFiles {
+        std::string names;
+        std::size_t count = 0;
+    };
+
+    void read(int fd);
     void listFolder(int fd, const std::string& path, std::vector<std::string>* foundFolders);
 
     const ExclusionMatcher& exclusions_;
-    std::unordered_map<std::string, std::vector<std::string>> keptFiles_;
+    Listing listing_;  // reused for every folder
+    std::unordered_map<std::string, KeptFiles> keptFiles_;
+    std::size_t keptCount_ = 0;
 };
 
 // Only an absolute path is ever scanned or cleared: an empty entry must not turn into "/".
+// A watched folder is opened by its path, so a link that names it is followed; nothing below
+// it ever is.
 bool IsWatchablePath(std::string_view path);
 
 // The whole scan: empties both lists, then for each watched folder its sub-folders and its own

@@ -109,6 +109,20 @@ TEST_F(CliTest, StatusPrintsTheTraySentence)
     }
 }
 
+TEST_F(CliTest, ConfiguredFoldersThatAddNothingAreNamedOnStderr)
+{
+    makeFolder("W");
+    makeFile("W/f");
+    configure({"", "relative/tmp", root + "gone", root + "W"});
+    const Outcome r = run({"status"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "1 file(s)\n");
+    EXPECT_TRUE(r.err.contains("ignoring watched folder '': not an absolute path")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("ignoring watched folder 'relative/tmp': not an absolute path"));
+    EXPECT_TRUE(r.err.contains("watched folder '" + (root + "gone").toUtf8() + "' does not exist"));
+    EXPECT_FALSE(r.err.contains("/W'"));
+}
+
 TEST_F(CliTest, ListPrintsFoldersThenFilesAsBytes)
 {
     makeTwoWatchedFolders();
@@ -209,6 +223,11 @@ TEST_F(CliTest, UsageErrorsAndNoFolderExitWithTwo)
         EXPECT_TRUE(r.err.contains(c.message)) << c.arguments.join(' ').toStdString() << ": " << r.err.toStdString();
     }
     EXPECT_TRUE(exists("W/f"));
+
+    configure({"/"});
+    const Outcome configuredRoot = run({"clear"});
+    EXPECT_EQ(configuredRoot.exitCode, 2);
+    EXPECT_TRUE(configuredRoot.err.contains("root folder"));
 }
 
 TEST_F(CliTest, HelpAndVersion)

@@ -62,6 +62,19 @@ TEST_F(FolderClearTest, RemovesEverythingFoundButKeepsTheWatchedFolders)
     EXPECT_TRUE(isEmptyFolder("W2"));
 }
 
+TEST_F(FolderClearTest, AWatchedFolderNamedThroughALinkIsClearedWhereTheLinkLeads)
+{
+    for (const char* f : {"real", "real/sub"}) makeFolder(f);
+    makeFile("real/sub/f");
+    makeLink(at("real"), "W");
+    scan({"W"});
+    EXPECT_EQ(folders, paths({"W/sub/"}));
+    EXPECT_EQ(files, paths({"W/sub/f"}));
+    EXPECT_TRUE(clear().empty());
+    EXPECT_TRUE(isEmptyFolder("real"));
+    EXPECT_TRUE(exists("W"));
+}
+
 TEST_F(FolderClearTest, ExcludedFilesStayAndEachFolderAboveThemFailsOnItsOwnLine)
 {
     for (const char* f : {"W", "W/a", "W/a/b", "W/c"}) makeFolder(f);

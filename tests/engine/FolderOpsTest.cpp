@@ -91,8 +91,9 @@ TEST_F(FolderOpsTest, FailuresAreReportedInOneInformationMessage)
     ScanFolders(state);
     ASSERT_EQ(::unlink(at("W/g").c_str()), 0);
     EXPECT_FALSE(ClearFolders(state, dialogs, nullptr));
-    ASSERT_EQ(dialogs.messages().size(), 1);
-    const auto& shown = dialogs.messages().front();
+    const auto messages = dialogs.messages();
+    ASSERT_EQ(messages.size(), 1);
+    const auto& shown = messages.front();
     EXPECT_EQ(shown.text.toStdString(),
               "Some files and/or folders could NOT be removed!!\n\nCauses: \nNo such file or directory\n"
               "Directory not empty");
