@@ -6,7 +6,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev qt6-svg-dev 
           qt6-qpa-plugins libgl-dev fonts-liberation)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev xvfb trayer xdotool x11-utils imagemagick desktop-file-utils
-             libclang-rt-14-dev)
+             libglib2.0-bin)
 fi
 
 missing=()
