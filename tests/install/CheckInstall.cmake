@@ -1,4 +1,4 @@
-# cmake -DBUILD_DIR= -DPREFIX= -DEXPECTED=<files> -DPROGRAMS=<files> -DDESKTOP_ENTRY=
+# cmake -DBUILD_DIR= -DPREFIX= -DEXPECTED=<files> -DPROGRAMS=<files> -DDESKTOP_ENTRY= -DVERSION=
 #       -DVALIDATE=<desktop-file-validate> -P CheckInstall.cmake
 # Paths in EXPECTED, PROGRAMS and DESKTOP_ENTRY are relative to the prefix.
 set(failures "")
@@ -23,6 +23,17 @@ foreach(program IN LISTS PROGRAMS)
     endif()
   endif()
 endforeach()
+
+# The installed tool runs from its new place.
+if(PROGRAMS MATCHES "scratchwell-cli" AND EXISTS "${PREFIX}/bin/scratchwell-cli")
+  file(MAKE_DIRECTORY "${PREFIX}-home")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "XDG_CONFIG_HOME=${PREFIX}-home"
+                          ASAN_OPTIONS=detect_leaks=0 "${PREFIX}/bin/scratchwell-cli" --version
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0 OR NOT output MATCHES "scratchwell-cli ${VERSION}")
+    list(APPEND failures "installed scratchwell-cli --version: ${result}: ${output}")
+  endif()
+endif()
 
 # Nothing lands outside the prefix's standard folders.
 file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")

@@ -22,7 +22,9 @@ QColor labelColour()
 }  // namespace
 
 frmSplash::frmSplash(ProgramEnd& end, QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), m_end(end)
+    // A tool window: no task-bar entry (it is transient for the program), and unlike a
+    // splash-screen window, window managers give it the keyboard focus, which Escape needs.
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_end(end)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Scratchwell"));

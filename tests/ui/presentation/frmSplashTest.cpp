@@ -207,7 +207,7 @@ private slots:
         fakes::FakeProgramEnd end;
         frmSplash splash(end);
         QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(splash.windowType(), Qt::SplashScreen);  // no task-bar entry
+        QCOMPARE(splash.windowType(), Qt::Tool);  // no task-bar entry
         QCOMPARE(splash.size(), QSize(312, 139));          // 4680 x 2085 twips at 96 DPI
 
         auto* version = splash.findChild<QLabel*>(QStringLiteral("lblVersion"));
