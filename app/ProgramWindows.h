@@ -1,0 +1,43 @@
+#pragma once
+
+#include "StartupWindows.h"
+#include "StatusWindowOpeners.h"
+
+#include <memory>
+
+namespace scratchwell {
+
+struct codeMain;
+struct Services;
+class frmStatus;
+class frmSplash;
+class frmOptions;
+
+// The real windows behind the start-up sequence and the status window's commands.
+class ProgramWindows final : public StartupWindows, public StatusWindowOpeners {
+public:
+    ProgramWindows(codeMain& state, Services& services);
+    ~ProgramWindows() override;
+
+    void ShowSplash() override;
+    void UnloadSplash() override;
+    void SetSplashKeyPreview(bool on) override;
+    void LoadFirstRunOptions() override;
+    void ShowFirstRunOptions() override;
+    void LoadStatusWindow() override;
+    void ShowStatusWindow() override;
+    bool TrayAvailable() const override;
+
+    void ShowContents(StatusWindowAccess& status) override;
+    void ShowOptions(StatusWindowAccess& status) override;
+    void ShowAbout(StatusWindowAccess& status) override;
+
+private:
+    codeMain& state_;
+    Services& services_;
+    std::unique_ptr<frmSplash> splash_;
+    std::unique_ptr<frmOptions> firstRunOptions_;
+    std::unique_ptr<frmStatus> status_;
+};
+
+}  // namespace scratchwell

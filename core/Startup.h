@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace scratchwell {
+
+struct codeMain;
+struct Services;
+class StartupWindows;
+
+// Whether another copy of the program already runs. Asked at every pass of the sequence;
+// once this process holds the program's lock the answer stays false.
+class InstanceGuard {
+public:
+    virtual ~InstanceGuard() = default;
+    virtual bool AnotherInstanceRunning() = 0;
+};
+
+// The program's command line: its arguments, without the program's own path, joined with
+// spaces (the path would otherwise count as a switch whenever it holds "/s" or "/l").
+QString CommandLine(const QStringList& argumentsWithoutProgram);
+
+// The start-up sequence: single instance, splash, configuration (first run, missing
+// folders), then the status window as the switches "/l" and "/s" ask. Returns when the
+// event loop is to take over, or after services.programEnd.endNow() was asked for.
+void Main(codeMain& state, Services& services, StartupWindows& windows, InstanceGuard& instance,
+          const QString& commandLine);
+
+}  // namespace scratchwell

@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# Drives the real scratchwell program under Xvfb with a real tray host, as a user would.
+#   SCRATCHWELL        the program to run
+#   E2E_SHOTS          where the screenshots go (kept for a look by eye)
+#   E2E_HAS_OPTIONS    1 when the program was built with its options dialog
+#   E2E_TIMEOUT        seconds to wait for a window (longer for sanitizer builds)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=xsession.sh
+source "$here/xsession.sh"
+
+: "${SCRATCHWELL:?the program to test}"
+shots=${E2E_SHOTS:-$PWD/e2e-shots}
+wait_s=${E2E_TIMEOUT:-15}
+mkdir -p "$shots"
+rm -f "$shots"/*.png
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/scratchwell-e2e.XXXXXX")
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME/Scratchwell" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS  # the xembed tray of the X session, not a desktop's D-Bus tray
+export QT_QPA_PLATFORM=xcb
+ini=$XDG_CONFIG_HOME/Scratchwell/Scratchwell.ini
+pids=()
+
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
+  xsession_stop
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [[ -f $work/app.log ]] && { echo "--- program output"; cat "$work/app.log"; } >&2
+  [[ -n ${DISPLAY:-} ]] && import -window root "$shots/failure.png" 2>/dev/null || true
+  exit 1
+}
+step() { echo "== $*"; }
+
+regex() { sed 's/[][\.*^$()+?{}|]/\\&/g' <<<"$1"; }
+
+# The id of the visible window named exactly $1, waiting for it to appear.
+window_named() {
+  timeout "$wait_s" xdotool search --sync --onlyvisible --name "^$(regex "$1")\$" 2>/dev/null | head -n1
+}
+
+gone_named() {
+  local i
+  for i in $(seq $((wait_s * 10))); do
+    xdotool search --onlyvisible --name "^$(regex "$1")\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+start_app() {
+  "$SCRATCHWELL" "$@" >>"$work/app.log" 2>&1 &
+  app_pid=$!
+  pids+=("$app_pid")
+}
+
+wait_exit() {
+  local pid=$1 i
+  for i in $(seq $((wait_s * 10))); do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
+    sleep 0.1
+  done
+  return 124
+}
+
+# Absolute geometry of a window: X Y W H.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
+                           /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
+}
+
+centre_of() {
+  local x y w h
+  read -r x y w h < <(geometry "$1")
+  echo $((x + w / 2)) $((y + h / 2))
+}
+
+shot() { import -window root "$shots/$1.png"; }
+
+# The status window: the program's visible window named after the program, sized in twips.
+status_window() {
+  local id
+  for id in $(timeout "$wait_s" xdotool search --sync --onlyvisible --class scratchwell 2>/dev/null); do
+    [[ $(xdotool getwindowname "$id") == scratchwell ]] && { echo "$id"; return 0; }
+  done
+  return 1
+}
+
+context_menu() {
+  local cx cy
+  read -r cx cy < <(centre_of "$status")
+  xdotool mousemove "$cx" "$cy" click 3
+  sleep 0.5
+}
+
+ini_value() {  # section key
+  awk -F= -v s="[$1]" -v k="$2" '$0==s{in_s=1;next} /^\[/{in_s=0} in_s && $1==k{print substr($0, length(k)+2)}' "$ini"
+}
+
+xsession_start
+# ---------------------------------------------------------------------------------------
+step "first run: the request, then the options dialog"
+start_app
+request=$(window_named "Scratchwell - Request:") || fail "no first-run request"
+shot first-run-request
+xdotool key Return
+if [[ ${E2E_HAS_OPTIONS:-0} == 1 ]]; then
+  window_named "Options" >/dev/null || fail "no options dialog after the request"
+  shot first-run-options
+  xdotool key Escape  # first-run Cancel is Exit: the program ends at once
+  wait_exit "$app_pid" || fail "Exit of the first-run options dialog did not end the program"
+else
+  # Built without the options dialog: the sequence starts over and asks again.
+  gone_named "Scratchwell - Request:" || true
+  window_named "Scratchwell - Request:" >/dev/null || fail "the request did not come back"
+  kill -9 "$app_pid"
+  wait "$app_pid" 2>/dev/null || true
+fi
+[[ ! -s $ini ]] || ! grep -q '^FolderCount=[1-9]' "$ini" || fail "the first run wrote folders"
+
+# ---------------------------------------------------------------------------------------
+step "configured folder: /s shows the counts, the tray icon carries the tip"
+watched=$work/watched
+mkdir -p "$watched/sub"
+echo a >"$watched/a.txt"; echo b >"$watched/b.tmp"; echo c >"$watched/sub/c.txt"
+echo keep >"$watched/keep.bak"
+cat >"$ini" <<INI
+[Options]
+FolderCount=1
+TempFolder1=$watched/
+ExclusionCount=1
+Exclusion1=bak
+INI
+start_app /s
+first_pid=$app_pid
+status=$(status_window) || fail "no status window with /s"
+read -r _ _ w h < <(geometry "$status")
+[[ "$w x $h" == "158 x 58" ]] || fail "status window is $w x $h pixels, not 2370 x 870 twips"
+tray_icon=$(window_named "3 file(s) in 1 folder(s)") || fail "no tray icon with the tip"
+xwininfo -tree -id "$(xdotool search --class trayer | tail -n1)" -root | grep -q "3 file(s) in 1 folder(s)" ||
+  xwininfo -root -tree | grep -A5 '"panel"' | grep -q "3 file(s) in 1 folder(s)" ||
+  fail "the tray icon is not embedded in the tray host"
+shot status-window
+
+# ---------------------------------------------------------------------------------------
+step "a second instance is refused"
+start_app
+second_pid=$app_pid
+window_named "Scratchwell - Duplicate Instance..." >/dev/null || fail "no duplicate-instance message"
+shot duplicate-instance
+xdotool key Return
+wait_exit "$second_pid" || fail "the second instance did not end"
+kill -0 "$first_pid" || fail "the first instance went away"
+
+# ---------------------------------------------------------------------------------------
+step "tray menu"
+read -r tx ty < <(centre_of "$tray_icon")
+xdotool mousemove "$tx" "$ty" click 3
+sleep 0.5
+shot tray-menu
+xdotool key Escape
+sleep 0.3
+
+step "context menu: Clear Folders empties the folder, the excluded file stays"
+context_menu
+shot context-menu
+xdotool key c
+window_named "Folders empty" >/dev/null || fail "the tip did not turn to Folders empty"
+left=$(cd "$watched" && find . -mindepth 1 | sort | tr '\n' ' ')
+[[ $left == "./keep.bak " ]] || fail "after clearing the folder holds: $left"
+shot after-clear
+
+step "Hide, then a double-click on the tray icon brings the window back"
+context_menu
+xdotool key h
+gone_named scratchwell || true
+xdotool search --onlyvisible --name '^scratchwell$' >/dev/null 2>&1 && fail "Hide left the window shown"
+xdotool mousemove "$tx" "$ty" click --repeat 2 --delay 60 1
+status=$(status_window) || fail "the tray double-click did not show the window"
+
+step "drag moves the window at release"
+read -r x0 y0 _ _ < <(geometry "$status")
+xdotool mousemove $((x0 + 20)) $((y0 + 20)) mousedown 1
+for d in 10 20 30 40; do xdotool mousemove $((x0 + 20 + d)) $((y0 + 20 + d * 3 / 4)); sleep 0.05; done
+sleep 0.2
+shot dragging
+xdotool mouseup 1
+sleep 0.3
+read -r x1 y1 _ _ < <(geometry "$status")
+[[ "$((x1 - x0)),$((y1 - y0))" == "40,30" ]] || fail "drag moved the window by $((x1 - x0)),$((y1 - y0))"
+
+step "Stay On Top is written at once; Exit writes Left, Top and StayOnTop"
+context_menu
+xdotool key s
+sleep 0.3
+[[ $(ini_value StatusWindow StayOnTop) == 1 ]] || fail "StayOnTop not written at once"
+status=$(status_window) || fail "no status window after Stay On Top"  # the flag makes a new X window
+context_menu
+xdotool key e
+wait_exit "$first_pid" || fail "Exit did not end the program"
+[[ $(ini_value StatusWindow Left) == $((x1 * 15)) ]] || fail "Left is '$(ini_value StatusWindow Left)', not $((x1 * 15))"
+[[ $(ini_value StatusWindow Top) == $((y1 * 15)) ]] || fail "Top is '$(ini_value StatusWindow Top)', not $((y1 * 15))"
+[[ $(ini_value StatusWindow StayOnTop) == 1 ]] || fail "StayOnTop not kept at Exit"
+
+# ---------------------------------------------------------------------------------------
+step "a killed instance does not block the next start; it comes back where it was left"
+start_app
+kill -9 "$app_pid"
+wait "$app_pid" 2>/dev/null || true
+start_app /s
+status=$(status_window) || fail "the start after a killed instance was refused"
+read -r x2 y2 _ _ < <(geometry "$status")
+[[ "$x2,$y2" == "$x1,$y1" ]] || fail "the window came back at $x2,$y2, not $x1,$y1"
+xdotool search --onlyvisible --name "Duplicate Instance" >/dev/null 2>&1 && fail "duplicate message after a killed instance"
+
+step "tray menu Exit ends the program"
+tray_icon=$(window_named "Folders empty") || fail "no tray icon"
+read -r tx ty < <(centre_of "$tray_icon")
+xdotool mousemove "$tx" "$ty" click 3
+sleep 0.5
+xdotool key x
+wait_exit "$app_pid" || fail "tray Exit did not end the program"
+
+echo "PASS"
