@@ -3,6 +3,7 @@
 #include "BusyPointer.h"
 #include "ContentsModel.h"
 #include "DesignUnits.h"
+#include "FileSizes.h"
 #include "TextHelpers.h"
 #include "TypeNames.h"
 #include "codeMain.h"
@@ -17,10 +18,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace scratchwell {
 
@@ -73,7 +70,6 @@ frmWorkBar::frmWorkBar(codeMain& state, frmMore& owner)
 frmWorkBar::~frmWorkBar()
 {
     delete m_types;
-    if (m_folderFd >= 0) ::close(m_folderFd);
 }
 
 void frmWorkBar::showEvent(QShowEvent* event)
@@ -121,6 +117,7 @@ void frmWorkBar::Form_Activate()
     }
 
     m_types = new TypeNames;
+    m_sizes = ReadFileSizes(m_state.FoundFiles);
     m_rows.reserve(static_cast<std::size_t>(ItemsTotal));
 
     for (std::size_t i = 0; i < folderCount; ++i) {
@@ -168,20 +165,13 @@ void frmWorkBar::AddFileItem(std::size_t index)
     if (m_folderBytes.size() != nameStart || path.compare(0, nameStart, m_folderBytes) != 0) {
         m_folderBytes.assign(path, 0, nameStart);
         m_folderText = decoded(m_folderBytes.data(), m_folderBytes.size());
-        if (m_folderFd >= 0) ::close(m_folderFd);
-        m_folderFd = nameStart == 0 ? -1
-                                    : ::open(m_folderBytes.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     }
 
-    // The size of the entry itself: a link is sized, never followed. A file that is gone
-    // since the scan keeps its row, with no size.
-    struct stat info {};
-    const int status = m_folderFd >= 0 ? ::fstatat(m_folderFd, name, &info, AT_SYMLINK_NOFOLLOW)
-                                       : ::lstat(path.c_str(), &info);
-
+    // A file gone since the scan keeps its row, with no size.
+    const std::int64_t size = m_sizes[index];
     ContentsRow row;
-    row.sized = status == 0;
-    row.trueSize = row.sized ? static_cast<std::int64_t>(info.st_size) : 0;
+    row.sized = size >= 0;
+    row.trueSize = std::max<std::int64_t>(size, 0);
     row.filename = decoded(name, path.size() - nameStart);
     row.folder = m_folderText;
     row.type = m_types->ForFile(row.filename);

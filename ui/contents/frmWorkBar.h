@@ -55,14 +55,14 @@ private:
     bool m_activated = false;
     bool m_finished = false;
 
-    // The listing's working set: the rows made so far, the type names, and the folder of
-    // the previous file (found files come folder by folder, so its text and descriptor are
-    // shared by the files that follow).
+    // The listing's working set: the rows made so far, the type names, the sizes of the
+    // found files, and the folder of the previous file (found files come folder by folder,
+    // so its text is shared by the files that follow).
     std::vector<ContentsRow> m_rows;
     TypeNames* m_types = nullptr;
+    std::vector<std::int64_t> m_sizes;
     std::string m_folderBytes;
     QString m_folderText;
-    int m_folderFd = -1;
 };
 
 }  // namespace scratchwell

@@ -1,0 +1,75 @@
+#include "FileSizes.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace scratchwell {
+
+namespace {
+
+// Below this many files a thread costs more than it saves.
+constexpr std::size_t FilesPerWorker = 4096;
+constexpr unsigned MaxWorkers = 8;
+
+// Sizes paths[begin, end). Found files come folder by folder, so one descriptor of the
+// folder serves the files that follow it and each query looks up one name only.
+void readRange(const std::vector<std::string>& paths, std::vector<std::int64_t>& sizes,
+               std::size_t begin, std::size_t end)
+{
+    std::string folder;
+    int folderFd = -1;
+    bool haveFolder = false;
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::string& path = paths[i];
+        const std::size_t slash = path.rfind('/');
+        const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+        if (!haveFolder || folder.size() != nameStart || path.compare(0, nameStart, folder) != 0) {
+            if (folderFd >= 0) ::close(folderFd);
+            folder.assign(path, 0, nameStart);
+            folderFd = nameStart == 0 ? -1 : ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            haveFolder = true;
+        }
+        struct stat info {};
+        const int status = folderFd >= 0
+                               ? ::fstatat(folderFd, path.c_str() + nameStart, &info, AT_SYMLINK_NOFOLLOW)
+                               : ::lstat(path.c_str(), &info);
+        sizes[i] = status == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
+    }
+    if (folderFd >= 0) ::close(folderFd);
+}
+
+}  // namespace
+
+std::vector<std::int64_t> ReadFileSizes(const std::vector<std::string>& paths)
+{
+    std::vector<std::int64_t> sizes(paths.size(), -1);
+    const unsigned hardware = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t workers =
+        std::clamp<std::size_t>(paths.size() / FilesPerWorker, 1, std::min(hardware, MaxWorkers));
+    if (workers == 1) {
+        readRange(paths, sizes, 0, paths.size());
+        return sizes;
+    }
+    const std::size_t share = (paths.size() + workers - 1) / workers;
+    std::vector<std::jthread> threads;
+    threads.reserve(workers - 1);
+    for (std::size_t w = 1; w < workers; ++w) {
+        const std::size_t begin = std::min(paths.size(), w * share);
+        const std::size_t end = std::min(paths.size(), begin + share);
+        try {
+            threads.emplace_back([&paths, &sizes, begin, end] { readRange(paths, sizes, begin, end); });
+        } catch (const std::system_error&) {
+            readRange(paths, sizes, begin, end);  // no thread to be had: this one does it
+        }
+    }
+    readRange(paths, sizes, 0, std::min(paths.size(), share));
+    threads.clear();  // joins
+    return sizes;
+}
+
+}  // namespace scratchwell
