@@ -152,6 +152,18 @@ xwininfo -tree -id "$(xdotool search --class trayer | tail -n1)" -root | grep -q
 shot status-window
 
 # ---------------------------------------------------------------------------------------
+step "a double-click on the status window opens the contents window on the watched folder"
+read -r cx cy < <(centre_of "$status")
+xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 60 1
+contents=$(window_named "Viewing folders:") || fail "no contents window after a double-click"
+read -r _ _ cw ch < <(geometry "$contents")
+[[ "$cw x $ch" == "493 x 230" ]] || fail "contents window is $cw x $ch pixels, not 7395 x 3450 twips"
+sleep 1  # the list is filled as the window first shows
+shot contents-window
+xdotool windowfocus --sync "$contents" key Escape
+gone_named "Viewing folders:" || fail "Escape did not close the contents window"
+
+# ---------------------------------------------------------------------------------------
 step "a second instance is refused"
 start_app
 second_pid=$app_pid
