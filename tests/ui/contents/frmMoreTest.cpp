@@ -211,6 +211,7 @@ private slots:
                               bytes(makeFile(QStringLiteral("Mixed Case/Big.bin"), 2'500'000))};
         m_state.FoundFolders = {bytes(sub)};
 
+        SetBusyPointer(true);  // as the status window leaves it when it opens the window
         frmMore* window = open();
         const ContentsModel& model = window->InfoListModel();
         const QString badText = QStringLiteral("bad\ufffd.txt");
@@ -259,7 +260,9 @@ private slots:
         watch({m_root});
         for (int i = 0; i < 999; ++i) m_state.FoundFolders.push_back(bytes(m_root + QString::number(i) + "/"));
         WorkBarWatcher watcher;
-        open();
+        frmMore* window = open();
+        QCOMPARE(window->PanelText(1), QStringLiteral("1000 Item(s)"));
+        QCOMPARE(window->PanelText(2), QStringLiteral("0 Byte"));  // sub-folders only
         QCOMPARE(watcher.progress.size(), 101);  // "00 %" for row 1 of 1000 up to "100 %"
         QCOMPARE(watcher.progress.first(), qMakePair(QStringLiteral("00 %"), 0));
         QCOMPARE(watcher.progress.at(5), qMakePair(QStringLiteral("05 %"), 5));
@@ -558,6 +561,15 @@ private slots:
         QCOMPARE(m_status->calls, expected);
         QVERIFY(m_status->window.isEnabled());
         QTRY_VERIFY(window.isNull());  // deletes itself
+    }
+
+    void goesWithItsOwner()
+    {
+        smallTree();
+        QPointer<frmMore> window = open();
+        delete m_status;  // the program ends: the status window goes first
+        m_status = nullptr;
+        QVERIFY(window.isNull());
     }
 
     void windowDesignAndResizing()
