@@ -179,13 +179,16 @@ left=$(cd "$watched" && find . -mindepth 1 | sort | tr '\n' ' ')
 [[ $left == "./keep.bak " ]] || fail "after clearing the folder holds: $left"
 shot after-clear
 
-step "Hide, then a double-click on the tray icon brings the window back"
+step "Hide, then a double-click on the tray icon brings the window back, in its place"
+read -r hx hy _ _ < <(geometry "$status")
 context_menu
 xdotool key h
 gone_named scratchwell || true
 xdotool search --onlyvisible --name '^scratchwell$' >/dev/null 2>&1 && fail "Hide left the window shown"
 xdotool mousemove "$tx" "$ty" click --repeat 2 --delay 60 1
 status=$(status_window) || fail "the tray double-click did not show the window"
+read -r sx sy _ _ < <(geometry "$status")
+[[ "$sx,$sy" == "$hx,$hy" ]] || fail "the window came back at $sx,$sy, not $hx,$hy"
 
 step "drag moves the window at release"
 read -r x0 y0 _ _ < <(geometry "$status")

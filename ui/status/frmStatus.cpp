@@ -231,8 +231,8 @@ void frmStatus::Form_Unload()
     const auto left = static_cast<float>(x() * TwipsPerPixelX());
     const auto top = static_cast<float>(y() * TwipsPerPixelY());
     SettingsStore& store = services_.settings;
-    store.write(keys::Application, keys::StatusWindow, keys::Left, QString::number(left, 'g', 9));
-    store.write(keys::Application, keys::StatusWindow, keys::Top, QString::number(top, 'g', 9));
+    store.write(keys::Application, keys::StatusWindow, keys::Left, QString::number(left, 'g', 7));
+    store.write(keys::Application, keys::StatusWindow, keys::Top, QString::number(top, 'g', 7));
     store.write(keys::Application, keys::StatusWindow, keys::StayOnTop,
                 popUp_[3]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     trayIcon_.reset();
