@@ -233,4 +233,17 @@ sleep 0.5
 xdotool key x
 wait_exit "$app_pid" || fail "tray Exit did not end the program"
 
+# ---------------------------------------------------------------------------------------
+step "without a tray host the status window shows by itself"
+kill "$XSESSION_TRAYER_PID"
+wait "$XSESSION_TRAYER_PID" 2>/dev/null || true
+XSESSION_TRAYER_PID=
+sleep 0.3
+start_app
+status=$(status_window) || fail "no status window without a tray host"
+shot no-tray-host
+context_menu
+xdotool key e
+wait_exit "$app_pid" || fail "Exit did not end the program"
+
 echo "PASS"
