@@ -5,6 +5,8 @@
 #include "codeMain.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace scratchwell {
@@ -31,20 +33,23 @@ public:
         return static_cast<T>(value);
     }
 
-    // An interval must be a positive number of milliseconds; anything else is the default.
+    // A timer interval of zero or less would make a timer that never rests: such text, like
+    // text that is not a number, reads as the default.
     std::int32_t interval(const QString& key, std::int32_t defaultValue) const
     {
         const std::int32_t value = number<std::int32_t>(key, defaultValue);
         return value > 0 ? value : defaultValue;
     }
 
-    // A count that is not a number or is negative reads as 0; one above the number of keys
-    // in the section reads as that number, so that bad text can never make a long loop.
+    // A list count that is not a number or is negative reads as 0; one above the number of
+    // keys in the section reads as that number, so that bad text never makes a long loop.
     int count(const QString& key) const
     {
-        const int value = number<std::int16_t>(key, 0);
-        const int present = store_.keyCount(keys::Application, keys::Options);
-        return std::clamp(value, 0, present);
+        bool ok = false;
+        const qlonglong value = text(key, QStringLiteral("0")).trimmed().toLongLong(&ok);
+        if (!ok || value <= 0) return 0;
+        const qlonglong present = store_.keyCount(keys::Application, keys::Options);
+        return static_cast<int>(std::min(value, present));
     }
 
     QStringList list(const QString& prefix, int count) const
@@ -84,26 +89,26 @@ bool LoadConfig(codeMain& state, const SettingsStore& store)
     if (state.FolderCount == 0) return false;
     state.TempFolder = options.list(keys::TempFolder, state.FolderCount);
 
-    state.Validate = options.number<std::int16_t>(keys::Validate, 1);
+    state.Validate = options.number<int>(keys::Validate, 1);
 
-    state.SoundEnabled = options.number<std::int16_t>(keys::SoundEnabled, 0);
+    state.SoundEnabled = options.number<int>(keys::SoundEnabled, 0);
     if (state.SoundEnabled != 0) state.SoundFile = options.text(keys::SoundFile, QStringLiteral("<None>"));
 
     state.ShortTimerConst = options.interval(keys::ShortTimerConst, 10000);
     state.LongTimerConst = options.interval(keys::LongTimerConst, 30000);
-    state.LongTimerFileCount = options.number<std::int16_t>(keys::LongTimerFileCount, 250);
+    state.LongTimerFileCount = options.number<int>(keys::LongTimerFileCount, 250);
 
     state.ExclusionCount = options.count(keys::ExclusionCount);
     if (state.ExclusionCount != 0) state.Exclusion = options.list(keys::Exclusion, state.ExclusionCount);
 
-    state.Boot = options.number<std::int16_t>(keys::Boot, 0);
+    state.Boot = options.number<int>(keys::Boot, 0);
 
     bool ok = false;
     const double stayOnTop =
         store.read(keys::Application, keys::StatusWindow, keys::StayOnTop, QStringLiteral("0"))
             .trimmed()
             .toDouble(&ok);
-    state.StayOnTop = ok && stayOnTop != 0.0;
+    state.StayOnTop = ok && !std::isnan(stayOnTop) && stayOnTop != 0.0;
 
     return true;
 }
@@ -111,9 +116,10 @@ bool LoadConfig(codeMain& state, const SettingsStore& store)
 void WriteFolderList(const codeMain& state, SettingsStore& store)
 {
     store.write(keys::Application, keys::Options, keys::FolderCount, QString::number(state.FolderCount));
+    // value() rather than at(): a count ahead of the list writes empty entries, never reads past it.
     for (int n = 1; n <= state.FolderCount; ++n)
         store.write(keys::Application, keys::Options, keys::numbered(keys::TempFolder, n),
-                    state.TempFolder.at(n - 1));
+                    state.TempFolder.value(n - 1));
 }
 
 }  // namespace scratchwell

@@ -10,13 +10,21 @@ namespace scratchwell {
 
 namespace {
 
+// The size patterns always group thousands; the C locale would leave the separator out.
+QLocale groupingLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 // value / divisor to two decimals, rounded half up in exact integer arithmetic, with the
 // locale's grouping and decimal characters.
 QString decimalText(std::int64_t bytes, std::int64_t divisor)
 {
     const std::int64_t step = divisor / 100;
     const std::int64_t hundredths = bytes / step + ((bytes % step) * 2 >= step ? 1 : 0);
-    const QLocale locale;
+    const QLocale locale = groupingLocale();
     const auto whole = static_cast<qlonglong>(hundredths / 100);
     const auto fraction = static_cast<int>(hundredths % 100);
     QString fractionText = locale.toString(fraction);
@@ -30,7 +38,7 @@ QString FormatSize(std::int64_t bytes)
 {
     if (bytes < 0) return {};
     if (bytes == 0) return QStringLiteral("0 Byte");
-    if (bytes < 1000) return QLocale().toString(static_cast<qlonglong>(bytes)) + QStringLiteral(" Bytes");
+    if (bytes < 1000) return groupingLocale().toString(static_cast<qlonglong>(bytes)) + QStringLiteral(" Bytes");
     if (bytes < 1000000) return decimalText(bytes, 1000) + QStringLiteral(" kB");
     return decimalText(bytes, 1000000) + QStringLiteral(" MB");
 }
@@ -82,7 +90,8 @@ QString ShellErrorText(int code)
 
 bool FolderExists(const QString& path)
 {
-    if (path.isEmpty()) return false;
+    // A NUL would cut the name short and test another folder.
+    if (path.isEmpty() || path.contains(QChar(u'\0'))) return false;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     ::close(fd);

@@ -24,7 +24,10 @@ QString QtSettingsStore::read(const QString& application, const QString& section
     QSettings& settings = settingsFor(application);
     settings.sync();  // pick up what another instance or the command-line tool wrote
     const QVariant value = settings.value(section + QLatin1Char('/') + key);
-    return value.isValid() ? value.toString() : defaultValue;
+    if (!value.isValid()) return defaultValue;
+    // Our own writes quote commas, so only a hand-edited file gives a list here (a=b,c).
+    if (value.metaType().id() == QMetaType::QStringList) return value.toStringList().join(u',');
+    return value.toString();
 }
 
 void QtSettingsStore::write(const QString& application, const QString& section, const QString& key,
@@ -38,6 +41,7 @@ void QtSettingsStore::write(const QString& application, const QString& section, 
 int QtSettingsStore::keyCount(const QString& application, const QString& section) const
 {
     QSettings& settings = settingsFor(application);
+    settings.sync();
     settings.beginGroup(section);
     const auto count = settings.childKeys().size();
     settings.endGroup();

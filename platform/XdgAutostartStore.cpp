@@ -11,7 +11,7 @@ namespace scratchwell {
 namespace {
 
 const QString EntryName = QStringLiteral("scratchwell.desktop");
-const QString ExecKey = QStringLiteral("Exec=");
+const QString ExecKey = QStringLiteral("Exec");
 
 // Characters that make an Exec argument need double quotes.
 bool needsQuotes(QChar c)
@@ -114,9 +114,14 @@ QString XdgAutostartStore::readCommand() const
     bool inMainGroup = false;
     while (!in.atEnd()) {
         const QString line = in.readLine();
-        if (line.startsWith(u'[')) inMainGroup = line.trimmed() == QStringLiteral("[Desktop Entry]");
-        else if (inMainGroup && line.startsWith(ExecKey))
-            return unquoteExec(line.mid(ExecKey.size()).trimmed());
+        if (line.startsWith(u'[')) {
+            inMainGroup = line.trimmed() == QStringLiteral("[Desktop Entry]");
+            continue;
+        }
+        // Spaces around "=" are allowed in an entry and carry no meaning.
+        const auto equals = line.indexOf(u'=');
+        if (!inMainGroup || equals < 0 || line.left(equals).trimmed() != ExecKey) continue;
+        return unquoteExec(line.mid(equals + 1).trimmed());
     }
     return {};
 }
@@ -132,7 +137,7 @@ void XdgAutostartStore::writeCommand(const QString& programPath)
         << "Name=Scratchwell\n"
         << "Comment=Keeps watch over temporary folders\n"
         << "Icon=scratchwell\n"
-        << ExecKey << quoteExec(programPath) << "\n"
+        << ExecKey << '=' << quoteExec(programPath) << "\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";
     out.flush();

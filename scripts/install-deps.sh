@@ -6,7 +6,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev qt6-svg-dev 
           qt6-qpa-plugins libgl-dev fonts-liberation)
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev xvfb trayer xdotool x11-utils imagemagick desktop-file-utils
-             libclang-rt-14-dev)
+             libglib2.0-bin)
 fi
 
 missing=()
@@ -16,7 +16,14 @@ done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Install them as root (apt-get install ...), or install sudo, and run this again." >&2
+    exit 1
+  fi
+  sudo=(sudo)
+fi
 echo "Installing: ${missing[*]}"
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -8,5 +8,8 @@ cmake --build build -j"$(nproc)"
 if [[ -x build/app/scratchwell ]]; then
   exec build/app/scratchwell "$@"
 fi
-echo "The Scratchwell window is not built yet; the command-line tool is:"
-exec build/cli/scratchwell-cli --help
+if [[ -x build/cli/scratchwell-cli ]]; then
+  echo "The Scratchwell window is not built yet; the command-line tool is:"
+  exec build/cli/scratchwell-cli --help
+fi
+echo "Scratchwell is built, but neither its window nor its command-line tool exists yet."

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace scratchwell {
+
+// The one-sentence summary of a scan shown as the tray tip: "12 file(s) in 3 folder(s)",
+// "5 file(s)", " in 2 folder(s)" (no files: it begins with a space), or "Folders empty".
+QString MiniCaptionText(qsizetype files, qsizetype folders);
+
+}  // namespace scratchwell

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scratchwell {
+
+// The folders on one path below a root folder, each opened relative to the one above it with
+// O_NOFOLLOW, so that the path is never resolved as text and a link in place of a folder fails
+// instead of leading elsewhere. Consecutive paths share their common leading folders; only the
+// deepest few descriptors stay open, so any depth works with a small descriptor limit (a path
+// whose folders were closed is walked again from the root).
+class FolderChain final {
+public:
+    // Descriptors kept open at most, besides the root.
+    static constexpr std::size_t OpenLimit = 48;
+
+    // rootFd stays owned by the caller. With mendAccess, a folder on the way that cannot be
+    // entered because the user's own permission bits forbid it is given u+wx once.
+    explicit FolderChain(int rootFd, bool mendAccess = false);
+    ~FolderChain();
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+
+    // relative: "" for the root, else names each followed by "/" ("a/b/"). Returns a descriptor
+    // of that folder, owned by the chain and valid until the next call, or -1 with errno set.
+    int open(std::string_view relative);
+
+    // Descriptors the chain holds open now (for tests).
+    std::size_t openCount() const { return levels_.size() - firstOpen_; }
+
+private:
+    struct Level {
+        std::size_t end;  // offset in path_ just past this folder's "/"
+        int fd;
+    };
+
+    bool push(std::string_view name);
+    void truncate(std::size_t count);
+
+    int root_;
+    bool mendAccess_;
+    std::string path_;
+    std::vector<Level> levels_;
+    std::size_t firstOpen_ = 0;  // levels_[firstOpen_..] are open; those above were closed
+};
+
+// True when name can be a single entry of a folder (not empty, no "/", not "." or "..").
+bool IsPlainName(std::string_view name);
+
+// Gives the folder behind fd u+wx when the user owns it and lacks one of them. True when the
+// bits were changed, so that a failed removal in it is worth one more try.
+bool MakeOwnFolderWritable(int fd);
+
+}  // namespace scratchwell

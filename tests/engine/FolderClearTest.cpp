@@ -1,0 +1,300 @@
+#include "ClearReport.h"
+#include "ExclusionMatcher.h"
+#include "FolderClear.h"
+#include "FolderScan.h"
+#include "TempTree.h"
+
+#include <cstring>
+#include <sys/resource.h>
+
+using scratchwell::ClearFailure;
+using scratchwell::ClearFoundEntries;
+using scratchwell::ClearReportText;
+using scratchwell::ExclusionMatcher;
+using scratchwell::ScanWatchedFolders;
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+class FolderClearTest : public TempTree {
+protected:
+    void scan(const Paths& watched, const QStringList& exclusions = {})
+    {
+        watched_ = paths(watched);
+        const ExclusionMatcher matcher(exclusions);
+        ScanWatchedFolders(watched_, matcher, folders, files);
+    }
+
+    std::vector<ClearFailure> clear() const { return ClearFoundEntries(watched_, folders, files); }
+
+    static std::vector<int> errors(const std::vector<ClearFailure>& failures)
+    {
+        std::vector<int> result;
+        for (const auto& f : failures) result.push_back(f.error);
+        return result;
+    }
+
+    bool isEmptyFolder(const std::string& path) const
+    {
+        DIR* dir = ::opendir(at(path).c_str());
+        if (dir == nullptr) return false;
+        int entries = 0;
+        while (::readdir(dir) != nullptr) ++entries;
+        ::closedir(dir);
+        return entries == 2;
+    }
+
+    Paths watched_;
+    Paths folders;
+    Paths files;
+};
+
+TEST_F(FolderClearTest, RemovesEverythingFoundButKeepsTheWatchedFolders)
+{
+    for (const char* f : {"W1", "W1/a", "W1/a/b", "W1/.hidden", "W2", "W2/c"}) makeFolder(f);
+    for (const char* f : {"W1/f", "W1/a/g", "W1/a/b/h", "W1/.hidden/.i", "W2/c/j", "W2/k"}) makeFile(f);
+    ASSERT_EQ(::chmod(at("W1/a/g").c_str(), 0400), 0);  // a read-only file needs no attribute change
+    scan({"W1", "W2"});
+    ASSERT_EQ(files.size(), 6u);
+    EXPECT_TRUE(clear().empty());
+    EXPECT_TRUE(isEmptyFolder("W1"));
+    EXPECT_TRUE(isEmptyFolder("W2"));
+}
+
+TEST_F(FolderClearTest, AWatchedFolderNamedThroughALinkIsClearedWhereTheLinkLeads)
+{
+    for (const char* f : {"real", "real/sub"}) makeFolder(f);
+    makeFile("real/sub/f");
+    makeLink(at("real"), "W");
+    scan({"W"});
+    EXPECT_EQ(folders, paths({"W/sub/"}));
+    EXPECT_EQ(files, paths({"W/sub/f"}));
+    EXPECT_TRUE(clear().empty());
+    EXPECT_TRUE(isEmptyFolder("real"));
+    EXPECT_TRUE(exists("W"));
+}
+
+TEST_F(FolderClearTest, ExcludedFilesStayAndEachFolderAboveThemFailsOnItsOwnLine)
+{
+    for (const char* f : {"W", "W/a", "W/a/b", "W/c"}) makeFolder(f);
+    for (const char* f : {"W/a/b/keep.log", "W/a/b/x.txt", "W/a/y", "W/c/z", "W/SETUP.LOG"}) makeFile(f);
+    scan({"W"}, {"log"});
+    const auto failures = clear();
+    EXPECT_EQ(errors(failures), (std::vector<int>{ENOTEMPTY, ENOTEMPTY}));
+    EXPECT_EQ(failures[0].path, at("W/a/b/"));
+    EXPECT_EQ(failures[1].path, at("W/a/"));
+    EXPECT_TRUE(exists("W/a/b/keep.log"));
+    EXPECT_TRUE(exists("W/SETUP.LOG"));
+    EXPECT_FALSE(exists("W/a/b/x.txt"));
+    EXPECT_FALSE(exists("W/a/y"));
+    EXPECT_FALSE(exists("W/c"));
+    EXPECT_EQ(ClearReportText(failures).toStdString(),
+              "Some files and/or folders could NOT be removed!!\n\nCauses: \nDirectory not empty\nDirectory not empty");
+}
+
+TEST_F(FolderClearTest, AnEntryThatVanishedSinceTheScanIsOneFailure)
+{
+    makeFolder("W");
+    for (const char* f : {"W/a", "W/b", "W/c"}) makeFile(f);
+    scan({"W"});
+    ASSERT_EQ(::unlink(at("W/b").c_str()), 0);
+    const auto failures = clear();
+    EXPECT_EQ(errors(failures), (std::vector<int>{ENOENT}));
+    EXPECT_TRUE(isEmptyFolder("W"));
+    EXPECT_EQ(ClearReportText(failures).toStdString(),
+              "One file or folder could NOT be removed!!\n\nCause: No such file or directory...");
+}
+
+TEST_F(FolderClearTest, LinksAreRemovedAndTheirTargetsKept)
+{
+    makeFolder("W");
+    makeFolder("W/inside");
+    makeFile("W/inside/f");
+    makeFolder("outside");
+    makeFile("outside/secret");
+    makeFile("outside-file");
+    makeLink(at("outside-file"), "W/to-file");
+    makeLink(at("W/inside"), "W/to-inside");
+    makeLink(at("outside"), "W/to-outside");
+    scan({"W"});
+    EXPECT_TRUE(clear().empty());
+    EXPECT_TRUE(isEmptyFolder("W"));
+    EXPECT_TRUE(exists("outside/secret"));
+    EXPECT_TRUE(exists("outside-file"));
+}
+
+TEST_F(FolderClearTest, AFolderSwappedForALinkToOutsideBetweenScanAndClearRemovesNothingOutside)
+{
+    for (const char* f : {"W", "W/sub", "W/sub/inner", "outside", "outside/inner", "moved"}) makeFolder(f);
+    for (const char* f : {"W/sub/f1", "W/sub/inner/f2", "W/keep-going"}) makeFile(f);
+    for (const char* f : {"outside/f1", "outside/inner/f2"}) makeFile(f);
+    scan({"W"});
+    ASSERT_EQ(folders, paths({"W/sub/", "W/sub/inner/"}));
+
+    // Someone moves the scanned folder away and leaves a link to their own folder in its place.
+    ASSERT_EQ(::rename(at("W/sub").c_str(), at("moved/sub").c_str()), 0);
+    makeLink(at("outside"), "W/sub");
+
+    const auto failures = clear();
+    EXPECT_TRUE(exists("outside/f1"));
+    EXPECT_TRUE(exists("outside/inner/f2"));
+    EXPECT_TRUE(exists("outside/inner"));
+    EXPECT_TRUE(exists("moved/sub/f1"));
+    EXPECT_TRUE(exists("moved/sub/inner/f2"));
+    EXPECT_FALSE(exists("W/keep-going"));
+    // Two files and two folders below the link: each its own failure.
+    ASSERT_EQ(failures.size(), 4u);
+    for (const auto& f : failures) EXPECT_TRUE(f.error == ELOOP || f.error == ENOTDIR) << f.path << " " << f.error;
+    EXPECT_TRUE(QString(ClearReportText(failures)).startsWith("Some files and/or folders could NOT be removed!!"));
+}
+
+TEST_F(FolderClearTest, AFolderReplacedByAFileIsAFailureAndTheFileStays)
+{
+    for (const char* f : {"W", "W/sub"}) makeFolder(f);
+    makeFile("W/sub/f");
+    scan({"W"});
+    ASSERT_EQ(::unlink(at("W/sub/f").c_str()), 0);
+    ASSERT_EQ(::rmdir(at("W/sub").c_str()), 0);
+    makeFile("W/sub", "not a folder");
+    const auto failures = clear();
+    EXPECT_EQ(errors(failures), (std::vector<int>{ENOTDIR, ENOTDIR}));
+    EXPECT_TRUE(exists("W/sub"));
+}
+
+TEST_F(FolderClearTest, AReadOnlyFolderTheUserOwnsIsEmptiedAndRemoved)
+{
+    const bool cleared = asUnprivilegedUser([this] {
+        for (const char* f : {"W", "W/ro", "W/ro/deeper", "W/noexec"})
+            if (::mkdir(at(f).c_str(), 0755) != 0) return false;
+        for (const char* f : {"W/ro/f", "W/ro/deeper/g", "W/noexec/h", "W/top"}) {
+            const int fd = ::open(at(f).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0444);
+            if (fd < 0) return false;
+            ::close(fd);
+        }
+        scan({"W"});
+        if (files.size() != 4) return false;
+        // Read-only folders, one that cannot even be entered, and the watched folder itself.
+        if (::chmod(at("W/ro").c_str(), 0555) != 0 || ::chmod(at("W/noexec").c_str(), 0644) != 0 ||
+            ::chmod(at("W").c_str(), 0555) != 0)
+            return false;
+        return clear().empty() && isEmptyFolder("W");
+    });
+    EXPECT_TRUE(cleared);
+}
+
+TEST_F(FolderClearTest, AReadOnlyFolderOfSomeoneElseStaysAsItWasAndIsReported)
+{
+    // Made by this user (root in CI); cleared by another one who may not change it.
+    if (!runningAsRoot()) GTEST_SKIP() << "needs a folder owned by another user, which only root can make";
+    for (const char* f : {"W", "W/theirs"}) makeFolder(f);
+    makeFile("W/theirs/f");
+    makeFile("W/mine");
+    ASSERT_EQ(::chmod(at("W").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(at("W/theirs").c_str(), 0555), 0);
+    ASSERT_EQ(::chmod(at("W/mine").c_str(), 0444), 0);
+    const bool reported = asUnprivilegedUser([this] {
+        scan({"W"});
+        const auto failures = clear();
+        return errors(failures) == std::vector<int>{EACCES, ENOTEMPTY} && failures[0].path == at("W/theirs/f") &&
+               failures[1].path == at("W/theirs/");
+    });
+    EXPECT_TRUE(reported);
+    struct stat st {};
+    ASSERT_EQ(::stat(at("W/theirs").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0555u);
+    EXPECT_TRUE(exists("W/theirs/f"));
+    EXPECT_FALSE(exists("W/mine"));
+}
+
+TEST_F(FolderClearTest, PathsOutsideTheWatchedFoldersAreNeverTouched)
+{
+    makeFolder("W");
+    makeFolder("Wx");
+    makeFolder("other");
+    makeFile("other/f");
+    makeFile("Wx/g");
+    watched_ = {at("W"), "", "relative"};
+    files = {at("other/f"), at("Wx/g"), at("W/../other/f"), "/"};
+    folders = {at("other/"), at("W/"), at("W/./")};
+    const auto failures = clear();
+    EXPECT_EQ(errors(failures), (std::vector<int>{EINVAL, EINVAL, EINVAL, EINVAL, EINVAL, EINVAL}));
+    EXPECT_TRUE(exists("other/f"));
+    EXPECT_TRUE(exists("Wx/g"));
+    EXPECT_TRUE(exists("W"));
+}
+
+TEST_F(FolderClearTest, ANestedWatchedFolderIsNeverRemoved)
+{
+    for (const char* f : {"W", "W/inner", "W/inner/x"}) makeFolder(f);
+    makeFile("W/inner/x/f");
+    scan({"W", "W/inner"});
+    const auto failures = clear();
+    EXPECT_TRUE(exists("W/inner"));
+    EXPECT_TRUE(isEmptyFolder("W/inner"));
+    // The file was found twice (once per watched folder): the second removal finds it gone.
+    EXPECT_EQ(errors(failures), (std::vector<int>{ENOENT, ENOENT}));
+}
+
+TEST_F(FolderClearTest, NonUtf8NamesSpacesAndNewlinesAreRemoved)
+{
+    makeFolder("W");
+    makeFolder("W/bad\xff dir");
+    makeFolder("W/new\nline");
+    makeFile("W/bad\xff dir/\xfe\xfd");
+    makeFile("W/new\nline/ a b ");
+    makeFile("W/\x80");
+    scan({"W"});
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_TRUE(clear().empty());
+    EXPECT_TRUE(isEmptyFolder("W"));
+}
+
+TEST_F(FolderClearTest, MoreThan32767FoldersAreFoundAndRemoved)
+{
+    makeFolder("W");
+    constexpr int count = 33000;
+    for (int i = 0; i < count; ++i) makeFolder("W/" + std::to_string(i));
+    makeFile("W/32999/last");
+    scan({"W"});
+    ASSERT_EQ(folders.size(), static_cast<std::size_t>(count));
+    EXPECT_TRUE(std::is_sorted(folders.begin(), folders.end()));
+    EXPECT_EQ(files, paths({"W/32999/last"}));
+    EXPECT_TRUE(clear().empty());
+    EXPECT_TRUE(isEmptyFolder("W"));
+}
+
+TEST_F(FolderClearTest, TreeDeeperThanPathMaxIsRemovedWithFewDescriptors)
+{
+    constexpr int depth = 2300;
+    makeFolder("W");
+    MakeDeepChain(at("W"), depth, {1, 700, 1500, depth});
+    scan({"W"});
+    ASSERT_EQ(folders.size(), static_cast<std::size_t>(depth));
+    ASSERT_EQ(files.size(), 4u);
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const std::size_t before = openDescriptors();
+    rlimit tight = saved;
+    tight.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 128);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const auto failures = clear();
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first " << std::strerror(failures.front().error);
+    EXPECT_TRUE(isEmptyFolder("W"));
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+TEST(ClearReportText, OneCauseOnItsLineOrOneLinePerFailure)
+{
+    EXPECT_TRUE(ClearReportText({}).isEmpty());
+    EXPECT_EQ(ClearReportText({{"/w/a", EACCES}}).toStdString(),
+              "One file or folder could NOT be removed!!\n\nCause: Permission denied...");
+    EXPECT_EQ(ClearReportText({{"/w/a", EACCES}, {"/w/b", EACCES}, {"/w/c/", ENOTEMPTY}}).toStdString(),
+              "Some files and/or folders could NOT be removed!!\n\nCauses: \nPermission denied\nPermission denied\n"
+              "Directory not empty");
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+#include "ExclusionMatcher.h"
+#include "FolderScan.h"
+#include "TempTree.h"
+
+#include <sys/resource.h>
+
+using scratchwell::ExclusionMatcher;
+using scratchwell::FolderScan;
+using scratchwell::ScanWatchedFolders;
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+class FolderScanTest : public TempTree {
+protected:
+    // Scans the given watched folders (relative to the test folder unless absolute).
+    void scan(Paths watched, const QStringList& exclusions = {})
+    {
+        for (auto& w : watched) w = at(w);
+        watched_ = watched;
+        const ExclusionMatcher matcher(exclusions);
+        ScanWatchedFolders(watched_, matcher, folders, files);
+    }
+
+    Paths watched_;
+    Paths folders;
+    Paths files;
+};
+
+TEST_F(FolderScanTest, EachFoldersSubfoldersTogetherThenTheirOwnAndFilesInThatOrder)
+{
+    for (const char* f : {"W1", "W1/B", "W1/A", "W1/A/A2", "W1/A/A1", "W1/A/A1/A1X", "W1/B/B1", "W0", "W0/Z"})
+        makeFolder(f);
+    for (const char* f : {"W1/r2", "W1/r1", "W1/B/b", "W1/A/a", "W1/A/A1/A1X/x", "W1/B/B1/y", "W0/w", "W0/Z/z"})
+        makeFile(f);
+
+    // Watched folders keep their configured order, a later one sorting first by name.
+    scan({"W1", "W0"});
+    EXPECT_EQ(folders, paths({"W1/A/", "W1/B/", "W1/A/A1/", "W1/A/A2/", "W1/A/A1/A1X/", "W1/B/B1/", "W0/Z/"}));
+    EXPECT_EQ(files, paths({"W1/r1", "W1/r2", "W0/w", "W1/A/a", "W1/B/b", "W1/A/A1/A1X/x", "W1/B/B1/y", "W0/Z/z"}));
+}
+
+TEST_F(FolderScanTest, ListingOrderIsByteOrderAndNamesKeepTheirCase)
+{
+    makeFolder("W");
+    for (const char* f : {"W/b", "W/a", "W/C", "W/\xc3\xa4", "W/B"}) makeFile(f);
+    scan({"W"});
+    EXPECT_EQ(files, paths({"W/B", "W/C", "W/a", "W/b", "W/\xc3\xa4"}));
+}
+
+TEST_F(FolderScanTest, RoutinesAppendTheTrailingSlashToTheCallersPath)
+{
+    makeFolder("W");
+    makeFolder("W/sub");
+    makeFile("W/sub/f");
+    const ExclusionMatcher none({});
+    FolderScan scan(none);
+    std::string watched = at("W");
+    scan.ListSubfolders(watched, folders);
+    EXPECT_EQ(watched, at("W/"));
+    EXPECT_EQ(folders, paths({"W/sub/"}));
+    std::string sub = at("W/sub");
+    scan.ListFiles(sub, files);
+    EXPECT_EQ(sub, at("W/sub/"));
+    EXPECT_EQ(files, paths({"W/sub/f"}));
+}
+
+TEST_F(FolderScanTest, ExcludedFilesAreLeftOutOnDisk)
+{
+    makeFolder("W");
+    makeFolder("W/d");
+    for (const char* f : {"W/SETUP.LOG", "W/changelog", "W/a.txt", "W/d/Keep.TMP", "W/d/b.dat"}) makeFile(f);
+    scan({"W"}, {"log", "tmp"});
+    EXPECT_EQ(files, paths({"W/a.txt", "W/d/b.dat"}));
+}
+
+TEST_F(FolderScanTest, RecycledInAnyCaseIsSkippedWithEverythingBelowButRecyclerIsListed)
+{
+    for (const char* f : {"W", "W/recycled", "W/recycled/in", "W/d", "W/d/Recycled", "W/d/e", "W/d/e/RECYCLED",
+                          "W/d/e/ReCyClEd", "W/RECYCLER", "W/recycledx"})
+        makeFolder(f);
+    for (const char* f : {"W/recycled/f", "W/recycled/in/g", "W/d/Recycled/h", "W/d/e/RECYCLED/i", "W/RECYCLER/j"})
+        makeFile(f);
+    makeFile("W/d/recycled.txt");
+    scan({"W"});
+    EXPECT_EQ(folders, paths({"W/RECYCLER/", "W/d/", "W/recycledx/", "W/d/e/"}));
+    EXPECT_EQ(files, paths({"W/RECYCLER/j", "W/d/recycled.txt"}));
+}
+
+TEST_F(FolderScanTest, HiddenEntriesAreListed)
+{
+    makeFolder("W");
+    makeFolder("W/.cache");
+    makeFile("W/.cache/.lock");
+    makeFile("W/.profile");
+    scan({"W"});
+    EXPECT_EQ(folders, paths({"W/.cache/"}));
+    EXPECT_EQ(files, paths({"W/.profile", "W/.cache/.lock"}));
+}
+
+TEST_F(FolderScanTest, LinksAreFilesAndNeverDescended)
+{
+    makeFolder("W");
+    makeFolder("W/inside");
+    makeFile("W/inside/f");
+    makeFile("W/target");
+    makeFolder("outside");
+    makeFile("outside/secret");
+    makeLink(at("W/target"), "W/to-file");
+    makeLink(at("W/inside"), "W/to-inside");
+    makeLink(at("outside"), "W/to-outside");
+    makeLink(at("nowhere"), "W/dangling");
+    scan({"W"});
+    EXPECT_EQ(folders, paths({"W/inside/"}));
+    EXPECT_EQ(files, paths({"W/dangling", "W/target", "W/to-file", "W/to-inside", "W/to-outside", "W/inside/f"}));
+}
+
+TEST_F(FolderScanTest, NonUtf8NamesSpacesAndNewlinesAreFoundAsTheyAre)
+{
+    makeFolder("W");
+    makeFolder("W/bad\xff dir");
+    makeFile("W/bad\xff dir/\xfe\xfd.TXT");
+    makeFile("W/line\nbreak");
+    makeFile("W/ lead and trail ");
+    scan({"W"});
+    EXPECT_EQ(folders, paths({"W/bad\xff dir/"}));
+    EXPECT_EQ(files, paths({"W/ lead and trail ", "W/line\nbreak", "W/bad\xff dir/\xfe\xfd.TXT"}));
+
+    // The ASCII part of a name that is not UTF-8 is still compared without case.
+    scan({"W"}, {"txt"});
+    EXPECT_EQ(files, paths({"W/ lead and trail ", "W/line\nbreak"}));
+}
+
+TEST_F(FolderScanTest, MissingEmptyAndNonAbsoluteWatchedFoldersAddNothing)
+{
+    makeFolder("W");
+    makeFolder("empty");
+    makeFile("W/f");
+    Paths watched = {at("missing"), at("empty"), "", "relative", at("W")};
+    const ExclusionMatcher none({});
+    ScanWatchedFolders(watched, none, folders, files);
+    EXPECT_TRUE(folders.empty());
+    EXPECT_EQ(files, paths({"W/f"}));
+    // The empty entry must not have become "/" (the root folder).
+    EXPECT_EQ(watched, (Paths{at("missing/"), at("empty/"), "", "relative", at("W/")}));
+}
+
+TEST_F(FolderScanTest, AFolderThatCannotBeListedIsSkippedAndTheScanGoesOn)
+{
+    for (const char* f : {"W", "W/a", "W/locked", "W/locked/inner", "W/z"}) makeFolder(f);
+    makeFile("W/locked/hidden");
+    makeFile("W/z/f");
+    ASSERT_EQ(::chmod(at("W/locked").c_str(), 0), 0);
+    const bool skipped = asUnprivilegedUser([this] {
+        scan({"W"});
+        return folders == paths({"W/a/", "W/locked/", "W/z/"}) && files == paths({"W/z/f"});
+    });
+    EXPECT_TRUE(skipped);
+}
+
+TEST_F(FolderScanTest, FoundListsAreEmptiedFirst)
+{
+    makeFolder("W");
+    folders = {"stale/"};
+    files = {"stale"};
+    scan({"W"});
+    EXPECT_TRUE(folders.empty());
+    EXPECT_TRUE(files.empty());
+}
+
+TEST_F(FolderScanTest, TreeDeeperThanPathMaxWithFewDescriptors)
+{
+    constexpr int depth = 2300;  // "d/" per level: about 4600 bytes below the watched folder
+    makeFolder("W");
+    MakeDeepChain(at("W"), depth, {1, 1000, depth});
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const std::size_t before = openDescriptors();
+    rlimit tight = saved;
+    tight.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 128);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    scan({"W"});
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    ASSERT_EQ(folders.size(), static_cast<std::size_t>(depth));
+    std::string expected = at("W/");
+    for (int level = 1; level <= depth; ++level) {
+        expected += "d/";
+        ASSERT_EQ(folders[static_cast<std::size_t>(level - 1)], expected);
+    }
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files.back(), expected + "f");
+    EXPECT_GT(files.back().size(), static_cast<std::size_t>(PATH_MAX));
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+struct ExclusionCase {
+    const char* name;
+    QStringList exclusions;
+    bool excluded;
+};
+
+TEST(ExclusionMatcher, ComparesTheEndOfTheLowerCasedName)
+{
+    const std::vector<ExclusionCase> cases = {
+        {"SETUP.LOG", {"log"}, true},
+        {"SETUP.LOG", {"og"}, true},
+        {"changelog", {"log"}, true},
+        {"log", {"log"}, true},
+        {"og", {"log"}, false},
+        {"setup.logs", {"log"}, false},
+        {"setup.log", {}, false},
+        {"a.txt", {"log", "txt"}, true},  // every exclusion is compared, not only the first
+        {"a.tmp", {"log", "txt"}, false},
+        {"DATEI.L\xc3\x96G", {"l\xc3\xb6g"}, true},  // Unicode letters are lowered too
+        {"\xff.TXT", {"txt"}, true},                 // not UTF-8: ASCII letters still lowered
+        {"\xff.TXT", {"\xc3\xa4"}, false},
+        {"a.Log", {"LOG"}, true},  // a hand-edited upper-case exclusion still matches
+    };
+    for (const auto& c : cases) {
+        const ExclusionMatcher matcher(c.exclusions);
+        EXPECT_EQ(matcher.excludes(c.name), c.excluded) << c.name << " / " << c.exclusions.join(',').toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+# cmake -DBUILD_DIR= -DPREFIX= -DEXPECTED=<files> -DPROGRAMS=<files> -DDESKTOP_ENTRY= -DVERSION=
+#       -DVALIDATE=<desktop-file-validate> -P CheckInstall.cmake
+# Paths in EXPECTED, PROGRAMS and DESKTOP_ENTRY are relative to the prefix.
+set(failures "")
+
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${result}):\n${output}")
+endif()
+
+foreach(file IN LISTS EXPECTED PROGRAMS)
+  if(NOT EXISTS "${PREFIX}/${file}")
+    list(APPEND failures "missing: ${file}")
+  endif()
+endforeach()
+foreach(program IN LISTS PROGRAMS)
+  if(EXISTS "${PREFIX}/${program}")
+    execute_process(COMMAND test -x "${PREFIX}/${program}" RESULT_VARIABLE not_executable)
+    if(NOT not_executable EQUAL 0)
+      list(APPEND failures "not executable: ${program}")
+    endif()
+  endif()
+endforeach()
+
+# The installed tool runs from its new place.
+if(PROGRAMS MATCHES "scratchwell-cli" AND EXISTS "${PREFIX}/bin/scratchwell-cli")
+  file(MAKE_DIRECTORY "${PREFIX}-home")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "XDG_CONFIG_HOME=${PREFIX}-home"
+                          ASAN_OPTIONS=detect_leaks=0 "${PREFIX}/bin/scratchwell-cli" --version
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0 OR NOT output MATCHES "scratchwell-cli ${VERSION}")
+    list(APPEND failures "installed scratchwell-cli --version: ${result}: ${output}")
+  endif()
+endif()
+
+# Nothing lands outside the prefix's standard folders.
+file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")
+foreach(file IN LISTS installed)
+  if(NOT file MATCHES "^(bin|share|lib|lib64|libexec)/")
+    list(APPEND failures "unexpected place: ${file}")
+  endif()
+endforeach()
+
+# The entry is valid, names a program that is installed and an icon of the theme.
+set(entry "${PREFIX}/${DESKTOP_ENTRY}")
+if(EXISTS "${entry}")
+  if(NOT VALIDATE)
+    list(APPEND failures "desktop-file-validate is not installed")
+  else()
+    execute_process(COMMAND "${VALIDATE}" "${entry}" RESULT_VARIABLE result
+                    OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0 OR output MATCHES "error|warning")
+      list(APPEND failures "desktop-file-validate: ${output}")
+    endif()
+  endif()
+  file(STRINGS "${entry}" exec_line REGEX "^Exec=")
+  file(STRINGS "${entry}" icon_line REGEX "^Icon=")
+  string(REGEX REPLACE "^Exec=([^ ]+).*" "\\1" exec "${exec_line}")
+  string(REGEX REPLACE "^Icon=" "" icon "${icon_line}")
+  if(PROGRAMS MATCHES "scratchwell(;|$)" AND NOT EXISTS "${PREFIX}/bin/${exec}")
+    list(APPEND failures "Exec names ${exec}, which is not installed in bin")
+  endif()
+  if(NOT EXISTS "${PREFIX}/share/icons/hicolor/scalable/apps/${icon}.svg")
+    list(APPEND failures "Icon names ${icon}, which is not in the hicolor theme")
+  endif()
+endif()
+
+if(failures)
+  list(JOIN failures "\n  " text)
+  message(FATAL_ERROR "install into ${PREFIX}:\n  ${text}")
+endif()
+list(LENGTH installed count)
+message(STATUS "install into ${PREFIX}: ${count} files, all in place")

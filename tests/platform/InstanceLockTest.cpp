@@ -1,0 +1,112 @@
+#include "InstanceLock.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+
+#include <memory>
+
+using scratchwell::InstanceLock;
+
+namespace {
+
+// A name of this test run's own, so the tests never meet the lock of a real instance.
+QString lockName()
+{
+    return QStringLiteral("scratchwell-test-%1.lock").arg(QCoreApplication::applicationPid());
+}
+
+// Another instance: the helper takes the lock and holds it while its input stays open.
+class OtherInstance final {
+public:
+    OtherInstance()
+    {
+        process_.start(PLATFORM_TEST_HELPER, {"lock", lockName()});
+        process_.waitForStarted(30000);
+        while (process_.state() == QProcess::Running && !process_.canReadLine())
+            process_.waitForReadyRead(30000);
+        answer_ = process_.readLine().trimmed();
+    }
+    ~OtherInstance()
+    {
+        process_.closeWriteChannel();
+        process_.waitForFinished(30000);
+    }
+    OtherInstance(const OtherInstance&) = delete;
+    OtherInstance& operator=(const OtherInstance&) = delete;
+
+    QByteArray answer() const { return answer_; }
+    // Ends like a crash: SIGKILL, no clean-up of its own.
+    void kill()
+    {
+        process_.kill();
+        process_.waitForFinished(30000);  // reaped, so its process id is gone
+    }
+    // The exit of a helper that was refused, or that was told to let go.
+    int finish()
+    {
+        process_.closeWriteChannel();
+        process_.waitForFinished(30000);
+        return process_.exitCode();
+    }
+
+private:
+    QProcess process_;
+    QByteArray answer_;
+};
+
+}  // namespace
+
+TEST(InstanceLock, SecondHolderInAnotherProcessIsRefused)
+{
+    InstanceLock first(lockName());
+    ASSERT_TRUE(first.tryAcquire());
+    OtherInstance second;
+    EXPECT_EQ(second.answer(), "refused");
+    EXPECT_EQ(second.finish(), 1);
+}
+
+TEST(InstanceLock, OtherProcessHoldsItUntilItEnds)
+{
+    auto other = std::make_unique<OtherInstance>();
+    ASSERT_EQ(other->answer(), "locked");
+    EXPECT_FALSE(InstanceLock(lockName()).tryAcquire());
+    EXPECT_EQ(other->finish(), 0);
+    other.reset();
+    InstanceLock mine(lockName());
+    EXPECT_TRUE(mine.tryAcquire()) << "a lock released at a clean end is free";
+}
+
+TEST(InstanceLock, LockOfAKilledProcessIsTakenOver)
+{
+    OtherInstance crashed;
+    ASSERT_EQ(crashed.answer(), "locked");
+    EXPECT_FALSE(InstanceLock(lockName()).tryAcquire());
+    crashed.kill();
+
+    InstanceLock mine(lockName());
+    EXPECT_TRUE(mine.tryAcquire()) << "the stale lock of a killed instance is taken over";
+    OtherInstance third;
+    EXPECT_EQ(third.answer(), "refused") << "and the new holder is respected";
+}
+
+TEST(InstanceLock, ReleasedWhenTheHolderIsDestroyed)
+{
+    {
+        InstanceLock holder(lockName());
+        ASSERT_TRUE(holder.tryAcquire());
+    }
+    OtherInstance next;
+    EXPECT_EQ(next.answer(), "locked");
+}
+
+TEST(InstanceLock, DefaultLockLivesInTheRuntimeFolder)
+{
+    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (!runtime.contains("/test-home/")) GTEST_SKIP() << "only under CTest's own runtime folder";
+    InstanceLock lock;
+    ASSERT_TRUE(lock.tryAcquire());
+    EXPECT_TRUE(QFile::exists(runtime + "/scratchwell.lock"));
+}

@@ -1,0 +1,206 @@
+#include "QtSettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+#include <sys/stat.h>
+
+using scratchwell::QtSettingsStore;
+
+namespace {
+
+const QString App = QStringLiteral("Scratchwell");
+
+// Every test of this file shares one real XDG_CONFIG_HOME, made before the first QSettings
+// (which remembers the folder for the life of the process).
+class QtSettingsStoreTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        configHome = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(configHome->isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome->path()));
+    }
+    static void TearDownTestSuite() { configHome.reset(); }
+
+    static QString iniPath(const QString& application = App)
+    {
+        return configHome->path() + "/" + application + "/" + application + ".ini";
+    }
+
+    // Runs the helper executable and returns its standard output, trimmed.
+    static QByteArray helper(const QStringList& arguments)
+    {
+        QProcess process;
+        process.start(PLATFORM_TEST_HELPER, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000)) << arguments.join(' ').toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return process.readAllStandardOutput().trimmed();
+    }
+
+    // What another process reads from the file for section/key (the text, or "missing").
+    static QString readElsewhere(const QString& section, const QString& key)
+    {
+        const QByteArray out = helper({"read", section, key});
+        return out == "missing" ? QStringLiteral("missing") : QString::fromUtf8(QByteArray::fromHex(out));
+    }
+
+    static ino_t inode(const QString& path)
+    {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> configHome;
+};
+
+}  // namespace
+
+TEST_F(QtSettingsStoreTest, FileLivesInTheConfigHomeWithOneGroupPerSection)
+{
+    QtSettingsStore store;
+    store.write(App, "Options", "FolderCount", "1");
+    store.write(App, "Options", "TempFolder1", "/tmp/watched/");
+    store.write(App, "StatusWindow", "StayOnTop", "1");
+
+    EXPECT_EQ(store.fileName(App), iniPath());
+    QFile file(iniPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    const auto options = lines.indexOf("[Options]");
+    const auto status = lines.indexOf("[StatusWindow]");
+    ASSERT_GE(options, 0);
+    ASSERT_GE(status, 0);
+    EXPECT_TRUE(lines.contains("FolderCount=1"));
+    EXPECT_TRUE(lines.contains("TempFolder1=/tmp/watched/"));
+    EXPECT_GT(lines.indexOf("StayOnTop=1"), status);
+    EXPECT_GT(lines.indexOf("FolderCount=1"), options);
+
+    EXPECT_EQ(store.read(App, "Options", "FolderCount", "0"), "1");
+    EXPECT_EQ(store.read(App, "Options", "NoSuchKey", "fallback"), "fallback");
+    EXPECT_EQ(store.read(App, "NoSuchSection", "FolderCount", "0"), "0");
+    EXPECT_EQ(readElsewhere("StatusWindow", "StayOnTop"), "1");
+}
+
+TEST_F(QtSettingsStoreTest, ValuesRoundTripAsTextExactly)
+{
+    const std::vector<QString> values = {
+        "",
+        "plain",
+        "/tmp/with space/",
+        "/tmp/ünïcødé/日本語/",
+        "a,b,c",
+        "a, b",
+        ",",
+        "key=value",
+        "semi;colon",
+        "#hash",
+        "; comment-like",
+        "[Section]",
+        "@Variant(AAAAAA==)",
+        "@String(x)",
+        "@@",
+        " leading space",
+        "trailing space ",
+        "   ",
+        "tab\there",
+        "line\nfeed\r\n",
+        "back\\slash\\",
+        "\"double\" 'single'",
+        "%percent% $dollar `tick`",
+        "<None>",
+        "true",
+        "1.5e3",
+        "0x10",
+        QString(5000, u'x') + ",end",
+    };
+    QtSettingsStore store;
+    for (std::size_t n = 0; n < values.size(); ++n)
+        store.write(App, "Options", QString("Value%1").arg(n + 1), values[n]);
+
+    QtSettingsStore fresh;
+    for (std::size_t n = 0; n < values.size(); ++n) {
+        const QString key = QString("Value%1").arg(n + 1);
+        const std::string label = values[n].left(40).toStdString();
+        EXPECT_EQ(store.read(App, "Options", key, "missing"), values[n]) << label;
+        EXPECT_EQ(fresh.read(App, "Options", key, "missing"), values[n]) << label;
+        EXPECT_EQ(readElsewhere("Options", key), values[n]) << "read by another process: " << label;
+    }
+}
+
+TEST_F(QtSettingsStoreTest, ReadsWhatAnotherProcessWroteAndCountsKeys)
+{
+    QtSettingsStore store;
+    store.write(App, "Counted", "One", "1");
+    EXPECT_EQ(store.keyCount(App, "Counted"), 1);
+    helper({"write", "Counted", "Two", QString::fromLatin1(QString("zwei, drei").toUtf8().toHex())});
+    EXPECT_EQ(store.read(App, "Counted", "Two", "missing"), "zwei, drei");
+    EXPECT_EQ(store.keyCount(App, "Counted"), 2);
+    EXPECT_EQ(store.keyCount(App, "Empty"), 0);
+}
+
+TEST_F(QtSettingsStoreTest, HandEditedListTextReadsAsTheTextItWas)
+{
+    const QString app = "HandEdited";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(iniPath(app)).path()));
+    QFile file(iniPath(app));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Options]\nTempFolder1=/tmp/a,b/\nTempFolder2=\"/tmp/c,d/\"\nFolderCount = 2 \n");
+    file.close();
+
+    QtSettingsStore store;
+    EXPECT_EQ(store.read(app, "Options", "TempFolder1", {}), "/tmp/a,b/");
+    EXPECT_EQ(store.read(app, "Options", "TempFolder2", {}), "/tmp/c,d/");
+    EXPECT_EQ(store.read(app, "Options", "FolderCount", {}), "2");
+}
+
+// QSettings saves to a new file and renames it over the old one: the ini is a new inode after
+// every write and nothing is left beside it.
+TEST_F(QtSettingsStoreTest, EveryWriteReplacesTheFileByRename)
+{
+    QtSettingsStore store;
+    store.write(App, "Options", "Renamed", "0");
+    const ino_t first = inode(iniPath());
+    ASSERT_NE(first, 0u);
+    store.write(App, "Options", "Renamed", "1");
+    const ino_t second = inode(iniPath());
+    EXPECT_NE(second, first);
+    store.write(App, "Options", "Renamed", "2");
+    EXPECT_NE(inode(iniPath()), second);
+    EXPECT_EQ(QDir(QFileInfo(iniPath()).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"Scratchwell.ini"});
+}
+
+// A process killed while it saves, again and again, never leaves a file that lost or mixed
+// values: each read finds one whole value, the old or the new one.
+TEST_F(QtSettingsStoreTest, KilledWhileWritingLeavesAWholeFile)
+{
+    const qsizetype size = 256 * 1024;
+    QtSettingsStore store;
+    store.write(App, "Crash", "Big", QString(size, u'A'));
+    store.write(App, "Crash", "Other", "kept");
+
+    for (int round = 0; round < 6; ++round) {
+        QProcess writer;
+        writer.start(PLATFORM_TEST_HELPER, {"hammer", "Crash", "Big", QString::number(size)});
+        ASSERT_TRUE(writer.waitForReadyRead(30000)) << writer.readAllStandardError().toStdString();
+        QThread::msleep(static_cast<unsigned long>(5 + 13 * round));
+        writer.kill();  // SIGKILL
+        ASSERT_TRUE(writer.waitForFinished(30000));
+
+        const QString value = readElsewhere("Crash", "Big");
+        ASSERT_EQ(value.size(), size) << "round " << round;
+        EXPECT_TRUE(value == QString(size, u'A') || value == QString(size, u'B')) << "round " << round;
+        EXPECT_EQ(readElsewhere("Crash", "Other"), "kept") << "round " << round;
+    }
+}

@@ -1,0 +1,35 @@
+#include "StatusPanel.h"
+
+#include <QMouseEvent>
+
+namespace scratchwell {
+
+StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+}
+
+void StatusPanel::SetPanelWidth(int pixels)
+{
+    m_width = std::max(0, pixels);
+    updateGeometry();
+}
+
+QSize StatusPanel::sizeHint() const
+{
+    return {m_width, QLabel::sizeHint().height()};
+}
+
+QSize StatusPanel::minimumSizeHint() const
+{
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+void StatusPanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit Clicked();
+}
+
+}  // namespace scratchwell

@@ -1,0 +1,344 @@
+#include "frmMore.h"
+
+#include "BusyPointer.h"
+#include "ContentsModel.h"
+#include "DesignUnits.h"
+#include "Dialogs.h"
+#include "InfoListView.h"
+#include "Services.h"
+#include "Shell.h"
+#include "StatusPanel.h"
+#include "StatusWindowAccess.h"
+#include "TextHelpers.h"
+#include "codeMain.h"
+#include "frmWorkBar.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+namespace scratchwell {
+
+namespace {
+
+constexpr double MinimumHeight = 1750;  // twips, outer height
+constexpr double Panel1Width = 2000;
+constexpr double Panel2Width = 6000;
+constexpr double Panel2Margin = 1750;  // panel 2 at the first showing: the window's width less this
+
+QString itemsText(qint64 count)
+{
+    return QString::number(count) + QStringLiteral(" Item(s)");
+}
+
+// The bytes a size text stands for, read back from the text: the number up to the first
+// space as the locale writes it, the unit after it.
+double sizeTextValue(const QString& text)
+{
+    const qsizetype space = text.indexOf(u' ');
+    const QString number = space < 0 ? text : text.left(space);
+    const QString unit = space < 0 ? QString() : text.mid(space + 1).toLower();
+    double value = QLocale().toDouble(number.trimmed());
+    if (unit == QLatin1String("kb")) value *= 1000.0;
+    else if (unit == QLatin1String("mb")) value *= 1000000.0;
+    return value;
+}
+
+}  // namespace
+
+frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status, QWidget* owner)
+    : QWidget(nullptr, Qt::Window), m_state(state), m_services(services), m_status(status),
+      m_owner(owner != nullptr ? owner : (status != nullptr ? status->Widget() : nullptr))
+{
+    setObjectName(QStringLiteral("frmMore"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Viewing folders:"));
+    setWindowIcon(QIcon(QStringLiteral(":/contents/frmMore.svg")));
+    setFont(SansFont(8.25, true));
+
+    m_model = new ContentsModel(this);
+    InfoList = new InfoListView(this);
+    InfoList->setObjectName(QStringLiteral("InfoList"));
+    InfoList->setModel(m_model);
+    QHeaderView* header = InfoList->header();
+    header->setSectionHidden(ContentsModel::TrueSize, true);
+    header->resizeSection(ContentsModel::Filename, PixelsX(1700));
+    header->resizeSection(ContentsModel::Folder, PixelsX(1800));
+    header->resizeSection(ContentsModel::Size, PixelsX(800));
+    header->resizeSection(ContentsModel::Type, PixelsX(1700));
+    InfoList->installEventFilter(this);  // key preview: the window sees the list's keys first
+
+    Sbar = new QStatusBar(this);
+    Sbar->setObjectName(QStringLiteral("Sbar"));
+    Sbar->setFont(SerifFont(8.25, true));
+    Sbar->setFixedHeight(PixelsY(255));
+    m_panel1 = new StatusPanel(Sbar);
+    m_panel1->setObjectName(QStringLiteral("Sbar_Panel1"));
+    m_panel1->SetPanelWidth(PixelsX(Panel1Width));
+    m_panel1->setText(QStringLiteral("Populating List..."));
+    m_panel2 = new StatusPanel(Sbar);
+    m_panel2->setObjectName(QStringLiteral("Sbar_Panel2"));
+    m_panel2->SetPanelWidth(PixelsX(Panel2Width));
+    Sbar->addWidget(m_panel1);
+    Sbar->addWidget(m_panel2);
+
+    // Enter and Escape close the window; the buttons stay hidden.
+    bntdefault = new QPushButton(this);
+    bntdefault->setObjectName(QStringLiteral("bntdefault"));
+    bntdefault->hide();
+    btncancel = new QPushButton(this);
+    btncancel->setObjectName(QStringLiteral("btncancel"));
+    btncancel->hide();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(InfoList, 1);
+    layout->addWidget(Sbar);
+
+    connect(header, &QHeaderView::sectionClicked, this, &frmMore::InfoList_ColumnClick);
+    connect(InfoList, &InfoListView::Clicked, this, &frmMore::InfoList_Click);
+    connect(InfoList, &InfoListView::DoubleClicked, this, &frmMore::InfoList_DblClick);
+    connect(m_panel1, &StatusPanel::Clicked, this, [this] { Sbar_PanelClick(1); });
+    connect(m_panel2, &StatusPanel::Clicked, this, [this] { Sbar_PanelClick(2); });
+    connect(bntdefault, &QPushButton::clicked, this, &frmMore::bntdefault_Click);
+    connect(btncancel, &QPushButton::clicked, this, &frmMore::btnCancel_Click);
+
+    resize(PixelsX(7395), PixelsY(3450));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+
+    if (m_owner) {
+        winId();  // the native window, to name its owner
+        if (QWindow* ownerWindow = m_owner->window()->windowHandle())
+            windowHandle()->setTransientParent(ownerWindow);
+        // Closed with its owner, without the closing steps (the owner is going away).
+        connect(m_owner.data(), &QObject::destroyed, this, [this] { delete this; });
+    }
+
+    Form_Load();
+}
+
+frmMore::~frmMore() = default;
+
+void frmMore::Form_Load()
+{
+    if (m_status != nullptr) m_status->SetEnabled(false);
+    m_needsFill = true;
+}
+
+bool frmMore::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) Form_Activate();
+    return QWidget::event(event);
+}
+
+void frmMore::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Without a window manager a window may never become active, so the first showing
+    // fills the list too; whichever comes first does it.
+    if (m_needsFill && !m_activationQueued) {
+        m_activationQueued = true;
+        QTimer::singleShot(0, this, &frmMore::Form_Activate);
+    }
+}
+
+void frmMore::Form_Activate()
+{
+    if (!m_needsFill || m_activating || m_unloaded) return;
+    m_activating = true;
+
+    if (m_state.StayOnTop && m_status != nullptr) m_status->SetTopMost(false);
+    m_model->Clear();
+    m_panel2->SetPanelWidth(frameGeometry().width() - PixelsX(Panel2Margin));
+    Sbar->repaint();
+
+    const QPointer<frmMore> self(this);
+    const QPointer<frmWorkBar> workBar = new frmWorkBar(m_state, *this);
+    workBar->exec();
+    if (!self) return;
+    delete workBar.data();
+
+    raise();
+    activateWindow();
+    m_sortColumn = ContentsModel::Folder;
+    m_needsFill = false;
+    SetBusyPointer(false);
+    m_activating = false;
+}
+
+void frmMore::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmMore::Form_Resize()
+{
+    if (isMinimized()) return;
+    // The height limit is on the outer height; the frame's share is known once shown.
+    const int frameHeight = frameGeometry().height() - height();
+    const int minimumClient = std::max(0, PixelsY(MinimumHeight) - frameHeight);
+    if (minimumHeight() != minimumClient) setMinimumHeight(minimumClient);
+    // The layout keeps the list across the window above the status bar.
+    const int outerWidth = frameGeometry().width();
+    if (outerWidth > m_panel1->PanelWidth()) m_panel2->SetPanelWidth(outerWidth - m_panel1->PanelWidth());
+}
+
+void frmMore::closeEvent(QCloseEvent* event)
+{
+    // Not while the progress window lists; the listing cannot be interrupted.
+    if (m_activating) {
+        event->ignore();
+        return;
+    }
+    Form_Unload();
+    QWidget::closeEvent(event);
+}
+
+void frmMore::Form_Unload()
+{
+    if (m_unloaded) return;
+    m_unloaded = true;
+    if (m_state.StayOnTop && m_status != nullptr) m_status->SetTopMost(true);
+    hide();
+    QCoreApplication::processEvents();
+    if (m_status != nullptr) m_status->SetEnabled(true);
+}
+
+void frmMore::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: bntdefault->click(); return;
+    case Qt::Key_Escape: btncancel->click(); return;
+    default: QWidget::keyPressEvent(event);
+    }
+}
+
+bool frmMore::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == InfoList && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: bntdefault->click(); return true;
+        case Qt::Key_Escape: btncancel->click(); return true;
+        default: InfoList_KeyDown(key->key()); return false;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMore::bntdefault_Click()
+{
+    close();
+}
+
+void frmMore::btnCancel_Click()
+{
+    close();
+}
+
+void frmMore::RepaintInfoList()
+{
+    InfoList->repaint();
+}
+
+void frmMore::SetPanelText(int panel, const QString& text)
+{
+    (panel == 1 ? m_panel1 : m_panel2)->setText(text);
+}
+
+QString frmMore::PanelText(int panel) const
+{
+    return (panel == 1 ? m_panel1 : m_panel2)->text();
+}
+
+void frmMore::InfoList_ColumnClick(int column)
+{
+    m_state.SortState = !m_state.SortState;
+    m_sortColumn = column;
+    if (column == ContentsModel::Size) {
+        m_model->SortBySize(m_state.SortState);
+        InfoList->header()->setSortIndicator(column, m_state.SortState ? Qt::AscendingOrder : Qt::DescendingOrder);
+    } else {
+        const Qt::SortOrder order = m_state.SortState ? Qt::DescendingOrder : Qt::AscendingOrder;
+        m_model->SortByText(column, order);
+        InfoList->header()->setSortIndicator(column, order);
+    }
+    InfoList->header()->setSortIndicatorShown(true);
+}
+
+int frmMore::selectedRow() const
+{
+    const QItemSelectionModel* selection = InfoList->selectionModel();
+    const QModelIndex current = InfoList->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), {})) return current.row();
+    const QModelIndexList rows = selection->selectedRows();
+    if (rows.isEmpty()) return -1;
+    return std::min_element(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) {
+               return a.row() < b.row();
+           })->row();
+}
+
+void frmMore::InfoList_Click()
+{
+    QModelIndexList rows = InfoList->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    qint64 count = 0;
+    std::int64_t sum = 0;
+    for (const QModelIndex& index : rows) {
+        ++count;
+        const QString size = m_model->Text(index.row(), ContentsModel::Size);
+        if (size.isEmpty()) continue;
+        sum = std::llround(static_cast<double>(sum) + sizeTextValue(size));
+    }
+    SetPanelText(1, itemsText(count));
+    SetPanelText(2, FormatSize(sum));
+}
+
+void frmMore::InfoList_DblClick()
+{
+    const int row = selectedRow();
+    if (row < 0) return;
+    const QString path = m_model->Text(row, ContentsModel::Folder) + m_model->Text(row, ContentsModel::Filename);
+    const int result = m_services.shell.openPath(path);
+    if (result <= 32)
+        m_services.dialogs.messageBox(this, path + QStringLiteral("\n\n") + ShellErrorText(result),
+                                      QStringLiteral("Scratchwell - Execute Error:"), MessageIcon::Error,
+                                      MessageButtons::Ok);
+}
+
+void frmMore::InfoList_KeyDown(int key)
+{
+    const int row = selectedRow();
+    if (row < 0) return;
+    const int last = m_model->rowCount() - 1;
+    if (key == Qt::Key_Down && row < last) SetPanelText(2, m_model->Text(row + 1, ContentsModel::Size));
+    if (key == Qt::Key_Up && row > 0) SetPanelText(2, m_model->Text(row - 1, ContentsModel::Size));
+    if (row == 0 && key != Qt::Key_Up) SetPanelText(1, itemsText(1));
+}
+
+void frmMore::Sbar_PanelClick(int)
+{
+    InfoList->selectionModel()->clear();
+    SetPanelText(1, itemsText(m_model->rowCount()));
+    SetPanelText(2, FormatSize(m_state.ListedBytes));
+}
+
+}  // namespace scratchwell

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QPushButton;
+class QStatusBar;
+
+namespace scratchwell {
+
+struct codeMain;
+struct Services;
+class StatusWindowAccess;
+class ContentsModel;
+class InfoListView;
+class StatusPanel;
+
+// The contents window: every watched folder, found file and found sub-folder of the last
+// scan, listed by frmWorkBar when the window first shows. Sorts on header clicks, totals
+// the selection in the status bar, opens a row with its default program on a double-click,
+// and closes on Enter and Escape. While it is open the status window is disabled and taken
+// out of the top-most band.
+//
+// Shown modeless with show(); it deletes itself when closed. owner (or else the status
+// window) is the window it belongs to: it stays above it and goes with it. The owner is not
+// made the Qt parent, because the owner is disabled while this window is open and a
+// disabled parent disables its child windows too.
+class frmMore final : public QWidget {
+    Q_OBJECT
+
+public:
+    frmMore(codeMain& state, Services& services, StatusWindowAccess* status, QWidget* owner = nullptr);
+    ~frmMore() override;
+
+    // What frmWorkBar fills.
+    ContentsModel& InfoListModel() { return *m_model; }
+    void RepaintInfoList();
+    void SetPanelText(int panel, const QString& text);  // panel 1 or 2
+
+    QString PanelText(int panel) const;
+    int SortColumn() const { return m_sortColumn; }
+    bool NeedsFill() const { return m_needsFill; }
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void Form_Activate();
+    void Form_Resize();
+    void Form_Unload();
+    void InfoList_ColumnClick(int column);
+    void InfoList_Click();
+    void InfoList_DblClick();
+    void InfoList_KeyDown(int key);
+    void Sbar_PanelClick(int panel);
+    void bntdefault_Click();
+    void btnCancel_Click();
+
+    int selectedRow() const;
+
+    codeMain& m_state;
+    Services& m_services;
+    StatusWindowAccess* m_status;
+    QPointer<QWidget> m_owner;
+
+    ContentsModel* m_model = nullptr;
+    InfoListView* InfoList = nullptr;
+    QStatusBar* Sbar = nullptr;
+    StatusPanel* m_panel1 = nullptr;
+    StatusPanel* m_panel2 = nullptr;
+    QPushButton* bntdefault = nullptr;
+    QPushButton* btncancel = nullptr;
+
+    int m_sortColumn = 2;
+    bool m_needsFill = false;
+    bool m_activating = false;
+    bool m_activationQueued = false;
+    bool m_unloaded = false;
+};
+
+}  // namespace scratchwell

@@ -1,0 +1,359 @@
+// The controls of the options dialog and their layout. The design sizes (twips) are the
+// minimum sizes; layouts let a control grow to what its text needs, so nothing is clipped
+// with wider fonts or at high DPI.
+#include "frmOptions.h"
+
+#include "SpinScrollBar.h"
+#include "WindowHelpers.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <cmath>
+
+namespace scratchwell {
+
+namespace {
+
+int pixelsX(int twips)
+{
+    return static_cast<int>(std::lround(twips / TwipsPerPixelX()));
+}
+
+int pixelsY(int twips)
+{
+    return static_cast<int>(std::lround(twips / TwipsPerPixelY()));
+}
+
+QSize designSize(int widthTwips, int heightTwips)
+{
+    return {pixelsX(widthTwips), pixelsY(heightTwips)};
+}
+
+QFont serifFont(qreal pointSize, bool bold)
+{
+    // Liberation Serif has the metrics of the design's serif font.
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+QFont sansFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+template <typename W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QPushButton* button(const char* name, const QString& caption, const QString& tip, QSize minimum)
+{
+    auto* b = named(new QPushButton(caption), name);
+    b->setToolTip(tip);
+    b->setMinimumSize(minimum);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* digitsBox(const char* name, const QString& text, const QString& tip, QSize minimum,
+                     const QString& widestText)
+{
+    auto* box = named(new QLineEdit(text), name);
+    box->setToolTip(tip);
+    // Digits only, with no length limit; the change handlers bound the value.
+    box->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), box));
+    const int textWidth = box->fontMetrics().horizontalAdvance(widestText) + 12;
+    box->setFixedWidth(std::max(minimum.width(), textWidth));
+    box->setMinimumHeight(minimum.height());
+    return box;
+}
+
+SpinScrollBar* spinScroll(const char* name, int top, int step, int page, int value, QSize minimum)
+{
+    auto* scroll = named(new SpinScrollBar(top, step, page, value), name);
+    // As small as designed, beside its box; the style's own hint would make it a long bar.
+    scroll->setFixedSize(minimum);
+    return scroll;
+}
+
+QLabel* label(const char* name, const QString& caption, QWidget* buddy = nullptr)
+{
+    auto* l = named(new QLabel(caption), name);
+    if (buddy != nullptr) l->setBuddy(buddy);
+    return l;
+}
+
+// The list pages (folders and exclusions) share one arrangement.
+QWidget* page(int index)
+{
+    auto* p = new QWidget;
+    p->setObjectName(QStringLiteral("picOptions%1").arg(index));
+    p->setProperty("Index", index);
+    p->setFont(sansFont());
+    p->setMinimumSize(designSize(4725, 2160));
+    return p;
+}
+
+QGroupBox* frame(const char* name, const QString& caption, QWidget* pageWidget)
+{
+    auto* f = named(new QGroupBox(caption), name);
+    f->setMinimumSize(designSize(4665, 2025));
+    auto* outer = new QVBoxLayout(pageWidget);
+    outer->setContentsMargins(0, pixelsY(60), 0, 0);
+    outer->addWidget(f);
+    return f;
+}
+
+}  // namespace
+
+void frmOptions::buildControls()
+{
+    setObjectName(QStringLiteral("frmOptions"));
+    setWindowTitle(QStringLiteral("Options"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(serifFont(9.75, false));
+
+    tbsOptions = named(new QTabWidget, "tbsOptions");
+    tbsOptions->setMinimumSize(designSize(4875, 2595));
+    struct Tab {
+        const char* caption;
+        const char* key;
+        const char* tip;
+    };
+    static constexpr std::array<Tab, PageCount> tabs{{
+        {"Folders", "tbFolder", "Folder options"},
+        {"Sounds", "tbSound", "Sound options"},
+        {"Timing", "tbTime", "Timed events options"},
+        {"Exclusions", "tbEx", "Exclusions options"},
+        {"Boot", "tbBoot", "System Boot Options"},
+    }};
+    picOptions = {buildFolderPage(), buildSoundPage(), buildTimingPage(), buildExclusionPage(),
+                  buildBootPage()};
+    for (int i = 0; i < PageCount; ++i) {
+        const Tab& tab = tabs.at(static_cast<std::size_t>(i));
+        tbsOptions->addTab(picOptions.at(static_cast<std::size_t>(i)), QString::fromLatin1(tab.caption));
+        tbsOptions->setTabToolTip(i, QString::fromLatin1(tab.tip));
+        tbsOptions->tabBar()->setTabData(i, QString::fromLatin1(tab.key));
+    }
+
+    const QFont buttonFont = serifFont(12, true);
+    const QSize buttonSize = designSize(1875, 375);
+    btnOK = button("btnOK", QStringLiteral("&OK"), QStringLiteral("Save changes"), buttonSize);
+    btnOK->setFont(buttonFont);
+    btnOK->setDefault(true);
+    btnOK->setEnabled(false);
+    btnCancel = button("btnCancel", QStringLiteral("&Cancel"), QStringLiteral("Discard changes"), buttonSize);
+    btnCancel->setFont(buttonFont);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addSpacing(pixelsX(3060 - 1080 - 1875));
+    buttons->addWidget(btnCancel);
+
+    auto* root = new QVBoxLayout(this);
+    root->setSizeConstraint(QLayout::SetFixedSize);
+    root->setContentsMargins(pixelsX(60), pixelsY(30), pixelsX(30), pixelsY(60));
+    root->setSpacing(pixelsY(75));
+    root->addWidget(tbsOptions);
+    root->addLayout(buttons);
+
+    // Only the page in view is enabled.
+    for (int i = 1; i < PageCount; ++i) picOptions.at(static_cast<std::size_t>(i))->setEnabled(false);
+}
+
+QWidget* frmOptions::buildFolderPage()
+{
+    QWidget* p = page(0);
+    tbFolder_Frame1 = frame("tbFolder_Frame1", QStringLiteral("&Temporary folders"), p);
+
+    tbFolder_FolderList = named(new QListWidget, "tbFolder_FolderList");
+    tbFolder_FolderList->setSortingEnabled(true);
+    tbFolder_FolderList->setToolTip(QStringLiteral("The current folders"));
+    tbFolder_FolderList->setMinimumSize(designSize(3375, 1620));
+    const QSize buttonSize = designSize(1005, 375);
+    tbFolder_btnAdd = button("tbFolder_btnAdd", QStringLiteral("&Add"), QStringLiteral("Add folder to list"), buttonSize);
+    tbFolder_btnRemove = button("tbFolder_btnRemove", QStringLiteral("&Remove"),
+                                QStringLiteral("Remove selected folder from list"), buttonSize);
+    tbFolder_btnRemove->setEnabled(false);
+    tbFolder_btnClear = button("tbFolder_btnClear", QStringLiteral("&Clear"), QStringLiteral("Clear entire list"), buttonSize);
+    tbFolder_btnClear->setEnabled(false);
+    tbFolder_chkValidate = named(new QCheckBox(QStringLiteral("Validate")), "tbFolder_chkValidate");
+    tbFolder_chkValidate->setChecked(true);
+    tbFolder_chkValidate->setToolTip(
+        QStringLiteral("Whether Scratchwell should check if specified folders exist on startup"));
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(tbFolder_btnAdd);
+    side->addWidget(tbFolder_btnRemove);
+    side->addWidget(tbFolder_btnClear);
+    side->addStretch(1);
+    side->addWidget(tbFolder_chkValidate);
+    auto* row = new QHBoxLayout(tbFolder_Frame1);
+    row->addWidget(tbFolder_FolderList, 1);
+    row->addLayout(side);
+    return p;
+}
+
+QWidget* frmOptions::buildExclusionPage()
+{
+    QWidget* p = page(3);
+    tbEx_Frame1 = frame("tbEx_Frame1", QStringLiteral("E&xclusions"), p);
+
+    tbEx_ExList = named(new QListWidget, "tbEx_ExList");
+    tbEx_ExList->setSortingEnabled(true);
+    tbEx_ExList->setToolTip(QStringLiteral("The current exclusions"));
+    tbEx_ExList->setMinimumSize(designSize(3375, 1620));
+    const QSize buttonSize = designSize(1005, 375);
+    tbEx_btnAdd = button("tbEx_btnAdd", QStringLiteral("&Add"), QStringLiteral("Add exclusion to list"), buttonSize);
+    tbEx_btnRemove = button("tbEx_btnRemove", QStringLiteral("&Remove"),
+                            QStringLiteral("Remove selected exclusion from list"), buttonSize);
+    tbEx_btnRemove->setEnabled(false);
+    tbEx_btnClear = button("tbEx_btnClear", QStringLiteral("&Clear"), QStringLiteral("Clear entire list"), buttonSize);
+    tbEx_btnClear->setEnabled(false);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(tbEx_btnAdd);
+    side->addWidget(tbEx_btnRemove);
+    side->addWidget(tbEx_btnClear);
+    side->addStretch(1);
+    auto* row = new QHBoxLayout(tbEx_Frame1);
+    row->addWidget(tbEx_ExList, 1);
+    row->addLayout(side);
+    return p;
+}
+
+QWidget* frmOptions::buildSoundPage()
+{
+    QWidget* p = page(1);
+    // The check box sits on the page, not in the frame, so disabling the frame leaves it usable.
+    tbSound_chkSound = named(new QCheckBox(QStringLiteral("&Enable sound effects")), "tbSound_chkSound");
+    tbSound_chkSound->setMinimumSize(designSize(1995, 285));
+    tbSound_Frame1 = named(new QGroupBox, "tbSound_Frame1");
+    tbSound_Frame1->setMinimumSize(designSize(4665, 2025 - 285));
+
+    tbSound_txtSound = named(new QLineEdit(QStringLiteral("<None>")), "tbSound_txtSound");
+    tbSound_txtSound->setToolTip(QStringLiteral("The currently selected sound"));
+    tbSound_txtSound->setMinimumSize(designSize(3255, 315));
+    tbSound_lbl1 = label("tbSound_lbl1", QStringLiteral("Sound&file:"), tbSound_txtSound);
+    tbSound_btnSelect = button("tbSound_btnSelect", QStringLiteral("P&ick..."),
+                               QStringLiteral("Browse for a soundfile"), designSize(1095, 315));
+    const QSize playSize = designSize(1155, 375);
+    tbSound_btnPlay = button("tbSound_btnPlay", QStringLiteral("&Play"), QStringLiteral("Play selected sound"), playSize);
+    tbSound_btnPlay->setEnabled(false);
+    tbSound_btnStop = button("tbSound_btnStop", QStringLiteral("&Stop"), QStringLiteral("Stop playing sound"), playSize);
+    tbSound_btnStop->setEnabled(false);
+
+    auto* pickRow = new QHBoxLayout;
+    pickRow->addWidget(tbSound_txtSound, 1);
+    pickRow->addWidget(tbSound_btnSelect);
+    auto* playRow = new QHBoxLayout;
+    playRow->addSpacing(pixelsX(960 - 120));
+    playRow->addWidget(tbSound_btnPlay);
+    playRow->addWidget(tbSound_btnStop);
+    playRow->addStretch(1);
+    auto* inner = new QVBoxLayout(tbSound_Frame1);
+    inner->addWidget(tbSound_lbl1);
+    inner->addLayout(pickRow);
+    inner->addLayout(playRow);
+    inner->addStretch(1);
+
+    auto* outer = new QVBoxLayout(p);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(tbSound_chkSound);
+    outer->addWidget(tbSound_Frame1, 1);
+    return p;
+}
+
+QWidget* frmOptions::buildTimingPage()
+{
+    QWidget* p = page(2);
+    tbTime_Frame1 = frame("tbTime_Frame1", QStringLiteral("Update intervals"), p);
+
+    const QSize secondsSize = designSize(285, 285);
+    const QSize scrollSize = designSize(165, 375);
+    tbTime_txtShortSec = digitsBox("tbTime_txtShortSec", QStringLiteral("10"),
+                                   QStringLiteral("Short update interval"), secondsSize, QStringLiteral("00.0"));
+    tbTime_ShortScroll = spinScroll("tbTime_ShortScroll", 65, 1, 10, 10, scrollSize);
+    tbTime_txtNumFiles = digitsBox("tbTime_txtNumFiles", QStringLiteral("250"),
+                                   QStringLiteral("Required number of files before using a long update interval"),
+                                   designSize(555, 285), QStringLiteral("000000"));
+    tbTime_NumScroll = spinScroll("tbTime_NumScroll", 32760, 10, 100, 250, scrollSize);
+    tbTime_txtLongSec = digitsBox("tbTime_txtLongSec", QStringLiteral("30"),
+                                  QStringLiteral("Long update interval"), secondsSize, QStringLiteral("00.0"));
+    tbTime_LongScroll = spinScroll("tbTime_LongScroll", 65, 1, 10, 30, scrollSize);
+
+    // Three sentences, each with its number in the middle; the grid keeps the boxes aligned.
+    auto* grid = new QGridLayout(tbTime_Frame1);
+    grid->setHorizontalSpacing(pixelsX(45));
+    grid->setVerticalSpacing(pixelsY(150));
+    auto addRow = [grid](int row, QLabel* before, QLineEdit* box, SpinScrollBar* scroll, QLabel* after) {
+        grid->addWidget(before, row, 0);
+        auto* spin = new QHBoxLayout;
+        spin->setSpacing(1);
+        spin->addStretch(1);
+        spin->addWidget(box);
+        spin->addWidget(scroll);
+        grid->addLayout(spin, row, 1);
+        grid->addWidget(after, row, 2);
+    };
+    addRow(0, label("tbTime_lbl1", QStringLiteral("Search Temporary Folders &every"), tbTime_txtShortSec),
+           tbTime_txtShortSec, tbTime_ShortScroll, label("tbTime_lbl2", QStringLiteral("seconds.")));
+    addRow(1, label("tbTime_lbl3", QStringLiteral("If the number of files excee&d"), tbTime_txtNumFiles),
+           tbTime_txtNumFiles, tbTime_NumScroll, label("tbTime_lbl4", QStringLiteral(", then")));
+    addRow(2, label("tbTime_lbl5", QStringLiteral("search Temporary Folders ever&y"), tbTime_txtLongSec),
+           tbTime_txtLongSec, tbTime_LongScroll, label("tbTime_lbl6", QStringLiteral("seconds.")));
+    grid->setColumnStretch(3, 1);
+    grid->setRowStretch(3, 1);
+    return p;
+}
+
+QWidget* frmOptions::buildBootPage()
+{
+    QWidget* p = page(4);
+    tbBoot_Frame1 = frame("tbBoot_Frame1", QStringLiteral("Boot Options"), p);
+    tbBoot_chkBoot = named(new QCheckBox(QStringLiteral("Run Scratchwell every time you start your computer")),
+                           "tbBoot_chkBoot");
+    tbBoot_chkBoot->setToolTip(QStringLiteral("Wheter Scratchwell should run when Windows start"));
+    tbBoot_chkBoot->setMinimumSize(designSize(4455, 465));
+    auto* inner = new QVBoxLayout(tbBoot_Frame1);
+    inner->addWidget(tbBoot_chkBoot);
+    inner->addStretch(1);
+    return p;
+}
+
+void frmOptions::placeOnScreen()
+{
+    layout()->activate();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = sizeHint();
+    move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+}  // namespace scratchwell

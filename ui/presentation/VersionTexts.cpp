@@ -1,0 +1,22 @@
+#include "VersionTexts.h"
+
+namespace scratchwell {
+
+namespace {
+QString twoDigits(int number)
+{
+    return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));
+}
+}  // namespace
+
+QString VersionText(int major, int minor, int patch)
+{
+    return QStringLiteral("Version %1.%2.%3").arg(major).arg(twoDigits(minor), twoDigits(patch));
+}
+
+QString AboutVersionText(int wordBits, int major, int minor, int patch)
+{
+    return QStringLiteral("%1 Bit ").arg(wordBits) + VersionText(major, minor, patch);
+}
+
+}  // namespace scratchwell

@@ -1,0 +1,210 @@
+#include "frmAbout.h"
+
+#include "BuildInfo.h"
+#include "BusyPointer.h"
+#include "DesignMetrics.h"
+#include "Dialogs.h"
+#include "Services.h"
+#include "Shell.h"
+#include "StatusWindowAccess.h"
+#include "VersionTexts.h"
+#include "codeMain.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace scratchwell {
+
+namespace {
+constexpr int ShellSuccessAbove = 32;
+
+// The box belongs to the status window unless it is given another owner, so that it has no
+// task-bar entry of its own and stays above its owner.
+QWidget* ownerOf(QWidget* parent, StatusWindowAccess* status)
+{
+    if (parent != nullptr || status == nullptr) return parent;
+    return status->Widget();
+}
+}  // namespace
+
+QString frmAbout::AnimSourcePath()
+{
+    return QStringLiteral(":/presentation/AnimSource.png");
+}
+
+QString frmAbout::CursorPath()
+{
+    return QStringLiteral(":/presentation/imgCursor.png");
+}
+
+frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* status,
+                   QWidget* parent)
+    : QDialog(ownerOf(parent, status),
+              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_state(state),
+      m_services(services),
+      m_status(status)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About Scratchwell"));
+    setModal(true);
+    const QRect client = TwipsRect(0, 0, 5085, 2805);
+    setFixedSize(client.size());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    const QString serif = QStringLiteral("Times New Roman");
+
+    MainFrame = new QFrame(this);
+    MainFrame->setObjectName(QStringLiteral("MainFrame"));
+    MainFrame->setFrameShape(QFrame::NoFrame);
+    MainFrame->setGeometry(TwipsRect(0, 0, 5055, 2295));
+
+    picAbout = new QFrame(MainFrame);
+    picAbout->setObjectName(QStringLiteral("picAbout"));
+    picAbout->setFrameShape(QFrame::NoFrame);
+    picAbout->setGeometry(TwipsRect(60, 60, 4965, 2175));
+    picAbout->setAutoFillBackground(true);
+    QPalette black = picAbout->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    picAbout->setPalette(black);
+
+    lblAbout1 = addPanelLabel("lblAbout1", QStringLiteral("Scratchwell"),
+                              TwipsRect(30, 30, 4755, 285), DesignFont(serif, 12, true, true));
+    lblVersion = addPanelLabel("lblVersion", QString(), TwipsRect(30, 360, 4755, 225),
+                               DesignFont(serif, 9.75, false));
+
+    const int animTop = TwipsToPixelsY(1260);
+    const int animLeft[2] = {TwipsToPixelsX(0), TwipsToPixelsX(4440)};
+    for (int i = 0; i < 2; ++i) {
+        AnimPic[i] = new QLabel(picAbout);
+        AnimPic[i]->setObjectName(QStringLiteral("AnimPic%1").arg(i));
+        AnimPic[i]->move(animLeft[i], animTop);
+    }
+
+    // Sized to its text, about the design's centre, so that an address of another length
+    // stays between the flames.
+    const QRect linkDesign = TwipsRect(1200, 1800, 2475, 225);
+    lblAbout4 = addPanelLabel("lblAbout4", QString::fromUtf8(build::FeedbackAddress), linkDesign,
+                              DesignFont(serif, 9.75, false));
+    lblAbout4->setToolTip(QStringLiteral("Feedback is always appreciated"));
+    lblAbout4->adjustSize();
+    lblAbout4->move(linkDesign.center().x() - lblAbout4->width() / 2, linkDesign.top());
+    lblAbout4->installEventFilter(this);
+
+    btnDone = new QPushButton(QStringLiteral("Okay, I've memorized it..."), this);
+    btnDone->setObjectName(QStringLiteral("btnDone"));
+    btnDone->setFont(DesignFont(serif, 12, true));
+    btnDone->setToolTip(QStringLiteral("Click to get rid of this window"));
+    btnDone->setGeometry(TwipsRect(60, 2250, 4965, 495));
+    btnDone->setDefault(true);  // Enter; Escape rejects the dialog, which closes it the same way
+    connect(btnDone, &QPushButton::clicked, this, &frmAbout::btnDone_Click);
+
+    AnimTime = new QTimer(this);
+    AnimTime->setObjectName(QStringLiteral("AnimTime"));
+    AnimTime->setInterval(35);
+    connect(AnimTime, &QTimer::timeout, this, &frmAbout::AnimTime_Timer);
+
+    Form_Load();
+}
+
+QLabel* frmAbout::addPanelLabel(const char* name, const QString& text, const QRect& geometry,
+                                const QFont& font)
+{
+    auto* label = new QLabel(text, picAbout);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);  // ampersands are shown as they are
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setGeometry(geometry);
+    label->setFont(font);
+    QPalette white = label->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(white);
+    return label;
+}
+
+void frmAbout::Form_Load()
+{
+    if (m_state.StayOnTop && m_status != nullptr) m_status->SetTopMost(false);
+
+    const QPixmap strip(AnimSourcePath());
+    const int cellWidth = strip.width() / AnimCells;
+    for (int i = 0; i < AnimCells; ++i)
+        m_cells.push_back(strip.copy(i * cellWidth, 0, cellWidth, strip.height()));
+    for (QLabel* pic : AnimPic) {
+        pic->setPixmap(m_cells.value(0));
+        pic->resize(cellWidth, strip.height());
+    }
+    m_animFrame = 0;
+    AnimTime->start();
+
+    // An icon used as a pointer has its hot spot in the middle.
+    const QPixmap cursor(CursorPath());
+    lblAbout4->setCursor(QCursor(cursor, cursor.width() / 2, cursor.height() / 2));
+
+    lblVersion->setText(AboutVersionText(BuildWordBits(), build::VersionMajor,
+                                         build::VersionMinor, build::VersionPatch));
+
+    // The status window set the busy pointer before opening the box.
+    SetBusyPointer(false);
+}
+
+void frmAbout::Form_Unload()
+{
+    if (m_unloaded) return;
+    m_unloaded = true;
+    AnimTime->stop();
+    if (m_state.StayOnTop && m_status != nullptr) m_status->SetTopMost(true);
+}
+
+void frmAbout::AnimTime_Timer()
+{
+    if (m_animFrame == AnimCells - 1) m_animFrame = 0;
+    for (QLabel* pic : AnimPic) pic->setPixmap(m_cells.value(m_animFrame));
+    ++m_animFrame;
+}
+
+void frmAbout::lblAbout4_MouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton) return;
+    int result = 0;
+    try {
+        result = m_services.shell.openUrl(QStringLiteral("mailto:") + lblAbout4->text());
+    } catch (...) {
+        result = 0;  // a failed attempt, whatever went wrong
+    }
+    if (result <= ShellSuccessAbove)
+        m_services.dialogs.messageBox(
+            this, QStringLiteral("Standard E-mail program could not be executed..."),
+            QStringLiteral("Sorry!! No can do..."), MessageIcon::Error, MessageButtons::Ok);
+}
+
+void frmAbout::btnDone_Click()
+{
+    accept();
+}
+
+void frmAbout::done(int result)
+{
+    // Hidden first: the status window's native window is made anew when its top-most flag
+    // changes, and the box should not be on screen over it meanwhile.
+    QDialog::done(result);
+    Form_Unload();
+}
+
+bool frmAbout::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lblAbout4 && event->type() == QEvent::MouseButtonPress) {
+        lblAbout4_MouseDown(static_cast<QMouseEvent*>(event)->button());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace scratchwell

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "FadeGradient.h"
+
+#include <QImage>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+
+namespace scratchwell {
+
+class ProgramEnd;
+
+// The borderless window shown while the program starts: the product name, the version and
+// "Loading..." over a dark-blue gradient painted into the window's own background image.
+class frmSplash final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit frmSplash(ProgramEnd& end, QWidget* parent = nullptr);
+
+    // Paints the gradient into frmIn's background; the depth is that of frmIn's screen.
+    void FadeForm(frmSplash& frmIn, int fadeStyle);
+    // The same for a display of the given bits per pixel (the first call's depth is kept).
+    void FadeForm(frmSplash& frmIn, int fadeStyle, int displayDepth);
+
+    // Escape ends the program at once; other keys do nothing.
+    void Form_KeyDown(int key);
+
+    // With key preview on a form sees the keys of its controls before they do. This form's
+    // controls are labels, which never take the focus, so the keys come to the form itself
+    // either way and Escape ends the program with key preview off as well.
+    void SetKeyPreview(bool on) { m_keyPreview = on; }
+    bool KeyPreview() const { return m_keyPreview; }
+
+    // What the window shows behind its labels.
+    const QImage& BackgroundImage() const { return m_background; }
+    const FadeGradient& Gradient() const { return m_fade; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Form_Load();
+    QLabel* addLabel(const char* name, const QString& text, const QRect& geometry,
+                     const QFont& font);
+
+    ProgramEnd& m_end;
+    FadeGradient m_fade;
+    QImage m_background;
+    bool m_keyPreview = true;
+
+    QFrame* Shape1 = nullptr;
+    QLabel* lbl1 = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lbl3 = nullptr;
+};
+
+}  // namespace scratchwell
