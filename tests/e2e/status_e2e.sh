@@ -2,7 +2,6 @@
 # Drives the real scratchwell program under Xvfb with a real tray host, as a user would.
 #   SCRATCHWELL        the program to run
 #   E2E_SHOTS          where the screenshots go (kept for a look by eye)
-#   E2E_HAS_OPTIONS    1 when the program was built with its options dialog
 #   E2E_TIMEOUT        seconds to wait for a window (longer for sanitizer builds)
 set -euo pipefail
 
@@ -113,18 +112,10 @@ start_app
 request=$(window_named "Scratchwell - Request:") || fail "no first-run request"
 shot first-run-request
 xdotool key Return
-if [[ ${E2E_HAS_OPTIONS:-0} == 1 ]]; then
-  window_named "Options" >/dev/null || fail "no options dialog after the request"
-  shot first-run-options
-  xdotool key Escape  # first-run Cancel is Exit: the program ends at once
-  wait_exit "$app_pid" || fail "Exit of the first-run options dialog did not end the program"
-else
-  # Built without the options dialog: the sequence starts over and asks again.
-  gone_named "Scratchwell - Request:" || true
-  window_named "Scratchwell - Request:" >/dev/null || fail "the request did not come back"
-  kill -9 "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-fi
+window_named "Options" >/dev/null || fail "no options dialog after the request"
+shot first-run-options
+xdotool key Escape  # first-run Cancel is Exit: the program ends at once
+wait_exit "$app_pid" || fail "Exit of the first-run options dialog did not end the program"
 [[ ! -s $ini ]] || ! grep -q '^FolderCount=[1-9]' "$ini" || fail "the first run wrote folders"
 
 # ---------------------------------------------------------------------------------------
@@ -169,6 +160,19 @@ sleep 0.5
 shot tray-menu
 xdotool key Escape
 sleep 0.3
+
+step "context menu opens the contents window, the options dialog and the About box"
+for item in "t:Viewing folders:" "o:Options" "a:About Scratchwell"; do
+  key=${item%%:*} title=${item#*:}
+  context_menu
+  xdotool key "$key"
+  window_named "$title" >/dev/null || fail "\"$title\" did not open"
+  sleep 0.5
+  shot "window-$key"
+  xdotool key Escape
+  gone_named "$title" || fail "\"$title\" did not close on Escape"
+  sleep 0.3
+done
 
 step "context menu: Clear Folders empties the folder, the excluded file stays"
 context_menu
