@@ -72,8 +72,9 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Scans or clears the folders Scratchwell watches: everything below them is deleted except\n"
-        "files whose names end with an excluded extension; the watched folders themselves stay.\n"
+        "Counts, lists or clears what lies below the folders Scratchwell watches. Clearing deletes\n"
+        "every file and sub-folder found; files whose names end with an excluded extension, the\n"
+        "folders that hold them and the watched folders themselves stay. Links are never followed.\n"
         "\n"
         "Commands:\n"
         "  status   print the number of files and folders found\n"

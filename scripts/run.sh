@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Scratchwell and starts it. Arguments go to the program.
+# Installs what is missing, builds Scratchwell (in build-run/, apart from the test builds and
+# your own) and starts it. Arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCRATCHWELL_BUILD_TESTS=OFF >/dev/null
-cmake --build build -j"$(nproc)"
-if [[ -x build/app/scratchwell ]]; then
-  exec build/app/scratchwell "$@"
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSCRATCHWELL_BUILD_TESTS=OFF >/dev/null
+cmake --build build-run -j"$(nproc)"
+if [[ -x build-run/app/scratchwell ]]; then
+  if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]]; then
+    echo "Scratchwell is built (build-run/app/scratchwell) but needs a desktop session to start:" >&2
+    echo "neither DISPLAY nor WAYLAND_DISPLAY is set. Run scripts/run.sh from your desktop." >&2
+    exit 1
+  fi
+  exec build-run/app/scratchwell "$@"
 fi
-if [[ -x build/cli/scratchwell-cli ]]; then
+if [[ -x build-run/cli/scratchwell-cli ]]; then
   echo "The Scratchwell window is not built yet; the command-line tool is:"
-  exec build/cli/scratchwell-cli --help
+  exec build-run/cli/scratchwell-cli --help
 fi
 echo "Scratchwell is built, but neither its window nor its command-line tool exists yet."

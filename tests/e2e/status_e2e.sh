@@ -2,7 +2,6 @@
 # Drives the real scratchwell program under Xvfb with a real tray host, as a user would.
 #   SCRATCHWELL        the program to run
 #   E2E_SHOTS          where the screenshots go (kept for a look by eye)
-#   E2E_HAS_OPTIONS    1 when the program was built with its options dialog
 #   E2E_TIMEOUT        seconds to wait for a window (longer for sanitizer builds)
 set -euo pipefail
 
@@ -113,18 +112,10 @@ start_app
 request=$(window_named "Scratchwell - Request:") || fail "no first-run request"
 shot first-run-request
 xdotool key Return
-if [[ ${E2E_HAS_OPTIONS:-0} == 1 ]]; then
-  window_named "Options" >/dev/null || fail "no options dialog after the request"
-  shot first-run-options
-  xdotool key Escape  # first-run Cancel is Exit: the program ends at once
-  wait_exit "$app_pid" || fail "Exit of the first-run options dialog did not end the program"
-else
-  # Built without the options dialog: the sequence starts over and asks again.
-  gone_named "Scratchwell - Request:" || true
-  window_named "Scratchwell - Request:" >/dev/null || fail "the request did not come back"
-  kill -9 "$app_pid"
-  wait "$app_pid" 2>/dev/null || true
-fi
+window_named "Options" >/dev/null || fail "no options dialog after the request"
+shot first-run-options
+xdotool key Escape  # first-run Cancel is Exit: the program ends at once
+wait_exit "$app_pid" || fail "Exit of the first-run options dialog did not end the program"
 [[ ! -s $ini ]] || ! grep -q '^FolderCount=[1-9]' "$ini" || fail "the first run wrote folders"
 
 # ---------------------------------------------------------------------------------------
@@ -182,6 +173,19 @@ shot tray-menu
 xdotool key Escape
 sleep 0.3
 
+step "context menu opens the contents window, the options dialog and the About box"
+for item in "t:Viewing folders:" "o:Options" "a:About Scratchwell"; do
+  key=${item%%:*} title=${item#*:}
+  context_menu
+  xdotool key "$key"
+  window_named "$title" >/dev/null || fail "\"$title\" did not open"
+  sleep 0.5
+  shot "window-$key"
+  xdotool key Escape
+  gone_named "$title" || fail "\"$title\" did not close on Escape"
+  sleep 0.3
+done
+
 step "context menu: Clear Folders empties the folder, the excluded file stays"
 context_menu
 shot context-menu
@@ -191,13 +195,16 @@ left=$(cd "$watched" && find . -mindepth 1 | sort | tr '\n' ' ')
 [[ $left == "./keep.bak " ]] || fail "after clearing the folder holds: $left"
 shot after-clear
 
-step "Hide, then a double-click on the tray icon brings the window back"
+step "Hide, then a double-click on the tray icon brings the window back, in its place"
+read -r hx hy _ _ < <(geometry "$status")
 context_menu
 xdotool key h
 gone_named scratchwell || true
 xdotool search --onlyvisible --name '^scratchwell$' >/dev/null 2>&1 && fail "Hide left the window shown"
 xdotool mousemove "$tx" "$ty" click --repeat 2 --delay 60 1
 status=$(status_window) || fail "the tray double-click did not show the window"
+read -r sx sy _ _ < <(geometry "$status")
+[[ "$sx,$sy" == "$hx,$hy" ]] || fail "the window came back at $sx,$sy, not $hx,$hy"
 
 step "drag moves the window at release"
 read -r x0 y0 _ _ < <(geometry "$status")
@@ -241,5 +248,18 @@ xdotool mousemove "$tx" "$ty" click 3
 sleep 0.5
 xdotool key x
 wait_exit "$app_pid" || fail "tray Exit did not end the program"
+
+# ---------------------------------------------------------------------------------------
+step "without a tray host the status window shows by itself"
+kill "$XSESSION_TRAYER_PID"
+wait "$XSESSION_TRAYER_PID" 2>/dev/null || true
+XSESSION_TRAYER_PID=
+sleep 0.3
+start_app
+status=$(status_window) || fail "no status window without a tray host"
+shot no-tray-host
+context_menu
+xdotool key e
+wait_exit "$app_pid" || fail "Exit did not end the program"
 
 echo "PASS"

@@ -10,7 +10,7 @@
 xsession_start() {
   XSESSION_DIR=$(mktemp -d "${TMPDIR:-/tmp}/scratchwell-x.XXXXXX")
   export XSESSION_DIR
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$XSESSION_DIR/display" \
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$XSESSION_DIR/display" \
     >"$XSESSION_DIR/xvfb.log" 2>&1 &
   XSESSION_XVFB_PID=$!
   local i

@@ -287,6 +287,32 @@ TEST_F(FolderClearTest, TreeDeeperThanPathMaxIsRemovedWithFewDescriptors)
     EXPECT_EQ(openDescriptors(), before);
 }
 
+TEST_F(FolderClearTest, SideFoldersAlongADeepPathAreReachedAgainAfterTheDescent)
+{
+    // Every level holds d/ (going deeper) and e/ (with a file): e/ of the upper levels is
+    // listed only after the descent below d/ has closed their folders' descriptors.
+    constexpr int depth = 150;
+    makeFolder("W");
+    std::string level = "W/";
+    Paths expectedFolders;
+    Paths expectedFiles;
+    for (int k = 1; k <= depth; ++k) {
+        makeFolder(level + "d");
+        makeFolder(level + "e");
+        makeFile(level + "e/f");
+        expectedFolders.push_back(at(level + "d/"));
+        expectedFolders.push_back(at(level + "e/"));
+        expectedFiles.push_back(at(level + "e/f"));
+        level += "d/";
+    }
+    scan({"W"});
+    EXPECT_EQ(folders, expectedFolders);
+    EXPECT_EQ(files, expectedFiles);
+    const auto failures = clear();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures";
+    EXPECT_TRUE(isEmptyFolder("W"));
+}
+
 TEST(ClearReportText, OneCauseOnItsLineOrOneLinePerFailure)
 {
     EXPECT_TRUE(ClearReportText({}).isEmpty());

@@ -68,11 +68,13 @@ protected:
 
 TEST_F(XdgAutostartStoreTest, DefaultsToTheUsersConfigHome)
 {
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
     const XdgAutostartStore store;
     EXPECT_EQ(store.entryPath(), home.path() + "/autostart/scratchwell.desktop");
-    qputenv("XDG_CONFIG_HOME", saved);
+    if (wasSet) qputenv("XDG_CONFIG_HOME", saved);
+    else qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(XdgAutostartStoreTest, ExecIsQuotedAndReadsBack)

@@ -4,6 +4,7 @@
 #include "BusyPointer.h"
 #include "DragOutline.h"
 #include "FolderOps.h"
+#include "MiniCaption.h"
 #include "ProgramEnd.h"
 #include "Services.h"
 #include "SettingsKeys.h"
@@ -231,8 +232,8 @@ void frmStatus::Form_Unload()
     const auto left = static_cast<float>(x() * TwipsPerPixelX());
     const auto top = static_cast<float>(y() * TwipsPerPixelY());
     SettingsStore& store = services_.settings;
-    store.write(keys::Application, keys::StatusWindow, keys::Left, QString::number(left, 'g', 9));
-    store.write(keys::Application, keys::StatusWindow, keys::Top, QString::number(top, 'g', 9));
+    store.write(keys::Application, keys::StatusWindow, keys::Left, QString::number(left, 'g', 7));
+    store.write(keys::Application, keys::StatusWindow, keys::Top, QString::number(top, 'g', 7));
     store.write(keys::Application, keys::StatusWindow, keys::StayOnTop,
                 popUp_[3]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     trayIcon_.reset();
@@ -284,12 +285,8 @@ void frmStatus::UpdateIcon()
 
 void frmStatus::SetMiniCaption()
 {
-    QString tip;
-    if (!state_.FoundFiles.empty()) tip = QString::number(state_.FoundFiles.size()) + QStringLiteral(" file(s)");
-    if (!state_.FoundFolders.empty())
-        tip += QStringLiteral(" in ") + QString::number(state_.FoundFolders.size()) + QStringLiteral(" folder(s)");
-    if (tip.isEmpty()) tip = QStringLiteral("Folders empty");
-    trayTip_ = tip;
+    trayTip_ = MiniCaptionText(static_cast<qsizetype>(state_.FoundFiles.size()),
+                               static_cast<qsizetype>(state_.FoundFolders.size()));
     if (trayIcon_) {
         trayIcon_->setToolTip(trayTip_);
         NameTrayWindow(trayTip_);

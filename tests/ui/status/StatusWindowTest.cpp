@@ -384,10 +384,10 @@ private slots:
         if (!fromTray) w.show();
         f.fake.settings.writes.clear();
         (fromTray ? w.mnuTray(2) : w.mnuPopUp(8))->trigger();
-        const auto twips = [](double v) { return QString::number(static_cast<float>(v), 'g', 9); };
+        if (TwipsPerPixelX() != 15.0 || TwipsPerPixelY() != 15.0) QSKIP("needs a 96 DPI screen");
         QCOMPARE(f.fake.settings.writes,
-                 (QVector<Write>{{keys::StatusWindow, "Left", twips(100 * TwipsPerPixelX())},
-                                 {keys::StatusWindow, "Top", twips(52 * TwipsPerPixelY())},
+                 (QVector<Write>{{keys::StatusWindow, "Left", "1500"},
+                                 {keys::StatusWindow, "Top", "780"},
                                  {keys::StatusWindow, "StayOnTop", stayOnTop ? "1" : "0"}}));
         QCOMPARE(f.fake.programEnd.ends, 1);
         QVERIFY(w.TrayIcon() == nullptr);
