@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,19 @@ int main(int argc, char** argv)
 
     // The first listing after a scan meets names the kernel has not looked up yet (the scan
     // only reads folders); later ones find them cached.
+    std::vector<QString> names;
+    names.reserve(state.FoundFiles.size());
+    for (const std::string& path : state.FoundFiles)
+        names.push_back(QFile::decodeName(QByteArray::fromStdString(path.substr(path.rfind('/') + 1))));
+    std::vector<double> typeLookups;
+    for (int i = 0; i < runs; ++i) {
+        TypeNames types;
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString& name : names) types.ForFile(name);
+        typeLookups.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+
     std::vector<double> listings, textSorts, sizeSorts;
     std::size_t rows = 0;
     for (int i = 0; i < runs + 1; ++i) {
@@ -189,6 +203,7 @@ int main(int argc, char** argv)
     std::printf("ratio    listing / scan              %8.2f first, %.2f again   (goal <= 3)\n",
                 firstListing / scan, listing / scan);
     std::printf("  of it  ReadFileSizes, again        %8.1f ms\n", median(sizeReads));
+    std::printf("  of it  TypeNames::ForFile          %8.1f ms\n", median(typeLookups));
     std::printf("sort     Filename (text)             %8.1f ms\n", median(textSorts));
     std::printf("sort     Size                        %8.1f ms\n", median(sizeSorts));
     std::printf("peak memory  after the scans %.1f MiB, after the listings %.1f MiB\n", scanPeak, peakMiB());

@@ -3,6 +3,7 @@
 #include "TextHelpers.h"
 
 #include <QStringList>
+#include <bit>
 
 namespace scratchwell {
 
@@ -21,6 +22,51 @@ bool isPlainSuffixPattern(const QString& pattern)
     return true;
 }
 
+// The glob pattern as tokens: a literal character, "*", "?" or the characters of a class
+// (empty for a negated class, which allows nearly anything).
+struct Token {
+    enum Kind { Literal, AnyRun, AnyOne, Class } kind;
+    QString chars;
+};
+
+QList<Token> tokens(const QString& pattern)
+{
+    QList<Token> result;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern.at(i);
+        if (c == u'*') {
+            result.push_back({Token::AnyRun, {}});
+        } else if (c == u'?') {
+            result.push_back({Token::AnyOne, {}});
+        } else if (c == u'[' && pattern.indexOf(u']', i + 2) > 0) {
+            const qsizetype close = pattern.indexOf(u']', i + 2);
+            const QString body = pattern.mid(i + 1, close - i - 1);
+            QString chars;
+            if (!body.startsWith(u'!') && !body.startsWith(u'^')) {
+                for (qsizetype k = 0; k < body.size(); ++k) {
+                    if (k + 2 < body.size() && body.at(k + 1) == u'-') {
+                        for (int x = body.at(k).unicode(); x <= body.at(k + 2).unicode(); ++x)
+                            chars += QChar(static_cast<char16_t>(x)).toLower();
+                        k += 2;
+                    } else {
+                        chars += body.at(k).toLower();
+                    }
+                }
+            }
+            result.push_back({chars.isEmpty() ? Token::AnyOne : Token::Class, chars});
+            i = close;
+        } else {
+            result.push_back({Token::Literal, QString(c.toLower())});
+        }
+    }
+    return result;
+}
+
+QString endChars(const Token& token)
+{
+    return token.kind == Token::Literal || token.kind == Token::Class ? token.chars : QString();
+}
+
 QString shortName(QString comment)
 {
     TrimAtNull(comment);
@@ -36,11 +82,25 @@ TypeNames::TypeNames()
         for (const QString& pattern : type.globPatterns()) {
             if (isPlainSuffixPattern(pattern))
                 m_plainSuffixes.insert(pattern.mid(1).toLower());
-            else
+            else {
+                const QList<Token> parts = tokens(pattern);
+                if (parts.isEmpty()) continue;
+                OtherPattern filter{endChars(parts.first()), endChars(parts.last()), {}};
+                QString run;
+                for (const Token& part : parts) {
+                    if (part.kind == Token::Literal) {
+                        run += part.chars;
+                        if (run.size() > filter.literal.size()) filter.literal = run;
+                    } else {
+                        run.clear();
+                    }
+                }
+                m_otherFilters.push_back(filter);
                 others << QStringLiteral("(?:") +
                               QRegularExpression::wildcardToRegularExpression(
                                   pattern, QRegularExpression::UnanchoredWildcardConversion) +
                               QStringLiteral(")");
+            }
         }
     }
     // An empty alternation would match everything; a pattern that never matches stands in.
@@ -50,6 +110,14 @@ TypeNames::TypeNames()
                                       QRegularExpression::DontCaptureOption);
     m_otherPatterns.optimize();
 
+    for (qsizetype i = 0; i < m_otherFilters.size() && i < 64; ++i) {
+        const quint64 bit = quint64{1} << i;
+        for (char16_t c = 0; c < 128; ++c) {
+            if (m_otherFilters[i].first.isEmpty() || m_otherFilters[i].first.contains(QChar(c))) m_firstAllows[c] |= bit;
+            if (m_otherFilters[i].last.isEmpty() || m_otherFilters[i].last.contains(QChar(c))) m_lastAllows[c] |= bit;
+        }
+    }
+
     m_folder = shortName(m_database.mimeTypeForName(QStringLiteral("inode/directory")).comment());
 }
 
@@ -58,9 +126,34 @@ QString TypeNames::lookUp(const QString& fileName) const
     return shortName(m_database.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).comment());
 }
 
+quint64 TypeNames::allowing(QChar c, bool first) const
+{
+    const QChar lower = c.toLower();
+    if (lower.unicode() < 128) return (first ? m_firstAllows : m_lastAllows)[lower.unicode()];
+    quint64 mask = 0;
+    for (qsizetype i = 0; i < m_otherFilters.size() && i < 64; ++i) {
+        const QString& set = first ? m_otherFilters[i].first : m_otherFilters[i].last;
+        if (set.isEmpty() || set.contains(lower)) mask |= quint64{1} << i;
+    }
+    return mask;
+}
+
+bool TypeNames::mayMatchOther(const QString& fileName) const
+{
+    if (fileName.isEmpty() || m_otherFilters.size() > 64) return true;
+    quint64 candidates = allowing(fileName.front(), true) & allowing(fileName.back(), false);
+    while (candidates != 0) {
+        const int i = std::countr_zero(candidates);
+        candidates &= candidates - 1;
+        const QString& literal = m_otherFilters[i].literal;
+        if (literal.isEmpty() || fileName.contains(literal, Qt::CaseInsensitive)) return true;
+    }
+    return false;
+}
+
 QString TypeNames::ForFile(const QString& fileName)
 {
-    if (m_otherPatterns.match(fileName).hasMatch()) return lookUp(fileName);
+    if (mayMatchOther(fileName) && m_otherPatterns.match(fileName).hasMatch()) return lookUp(fileName);
 
     // The leftmost dot that starts a known suffix gives the longest one; every other plain
     // pattern the name matches is a suffix of it, so names sharing it share the answer.

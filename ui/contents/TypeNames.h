@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QMimeDatabase>
 #include <QRegularExpression>
 #include <QSet>
 #include <QString>
+#include <array>
 
 namespace scratchwell {
 
@@ -24,11 +26,27 @@ public:
     const QString& ForFolder() const { return m_folder; }
 
 private:
+    // What a name must have for one of the other patterns to match it, case aside: a first
+    // and a last character from the given sets (empty: any) and the pattern's longest
+    // literal run. Checking that is far cheaper than the regular expression, which then
+    // only sees the few names that pass.
+    struct OtherPattern {
+        QString first;
+        QString last;
+        QString literal;
+    };
+
     QString lookUp(const QString& fileName) const;
+    bool mayMatchOther(const QString& fileName) const;
+    // The filters (bits) whose first or last character set allows c.
+    quint64 allowing(QChar c, bool first) const;
 
     QMimeDatabase m_database;
     QSet<QString> m_plainSuffixes;        // ".ext" of every plain "*.ext" pattern, lower-cased
     QRegularExpression m_otherPatterns;   // every other pattern, case-insensitive
+    QList<OtherPattern> m_otherFilters;
+    std::array<quint64, 128> m_firstAllows{};  // by lower-case ASCII character
+    std::array<quint64, 128> m_lastAllows{};
     QHash<QString, QString> m_bySuffix;
     QString m_folder;
 };

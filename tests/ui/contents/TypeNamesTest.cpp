@@ -20,7 +20,8 @@ private slots:
             "backup~", "file.txt~", "a.C", "a.c", "a.cpp", "noext", "lib.so.1", "lib.so", "page.1",
             ".hidden", "trailingdot.", "photo.PNG", "photo.png", "weird.name.with.dots.log",
             "CMakeLists.txt", "meson.build", "000.vdr", "x.anim1", "data.json", "\u00e9t\u00e9.pdf",
-            "bad\ufffd.txt",
+            "bad\ufffd.txt", "MAKEFILE", "x,v", "50%", "SConscript.py", "lib.SO.2.3", "Readme",
+            "notes.2", "music.anim9", "m.tmp", "s", "~",
         };
         const QMimeDatabase database;
         TypeNames types;
