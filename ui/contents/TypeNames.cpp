@@ -9,7 +9,7 @@ namespace scratchwell {
 
 namespace {
 
-// The type name field of the shell this list was designed for held 80 characters.
+// Type names stay short enough for their column.
 constexpr qsizetype TypeNameLength = 80;
 
 bool isPlainSuffixPattern(const QString& pattern)
