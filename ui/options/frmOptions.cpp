@@ -12,7 +12,6 @@
 #include "Sound.h"
 #include "SpinScrollBar.h"
 #include "StatusWindowAccess.h"
-#include "TextHelpers.h"
 #include "WindowHelpers.h"
 #include "codeMain.h"
 
