@@ -6,44 +6,12 @@
 #include "ProgramEnd.h"
 #include "Services.h"
 #include "StartupWindows.h"
-#include "TextHelpers.h"
+#include "MissingFolders.h"
 #include "codeMain.h"
 
 #include <QCoreApplication>
 
 namespace scratchwell {
-
-namespace {
-
-QString missingFolderQuestion(const QString& folder)
-{
-    return folder.left(folder.size() - 1) +
-           QStringLiteral("\n\nThis folder no longer exist.\n"
-                          "Do you want to remove it from the specified temporary folders?");
-}
-
-// Asks about each watched folder that is gone. True when one was removed (and the shorter
-// list written), so that the sequence starts over.
-bool RemovedMissingFolder(codeMain& state, Services& services)
-{
-    const int count = state.FolderCount;
-    for (int n = 1; n <= count; ++n) {
-        const QString folder = state.TempFolder.value(n - 1);
-        if (FolderExists(folder)) continue;
-        const MessageAnswer answer =
-            services.dialogs.messageBox(nullptr, missingFolderQuestion(folder),
-                                        QStringLiteral("Scratchwell - Important:"),
-                                        MessageIcon::Information, MessageButtons::YesNo);
-        if (answer != MessageAnswer::Yes) continue;
-        state.TempFolder.removeAt(n - 1);
-        state.FolderCount = static_cast<int>(state.TempFolder.size());
-        WriteFolderList(state, services.settings);
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 QString CommandLine(const QStringList& argumentsWithoutProgram)
 {
@@ -82,7 +50,7 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
         }
 
         // Validate 0 is the user's "do not check that the folders exist on startup".
-        if (state.Validate != 0 && RemovedMissingFolder(state, services)) continue;
+        if (state.Validate != 0 && AskToRemoveMissingFolder(state, services, nullptr)) continue;
         break;
     }
 

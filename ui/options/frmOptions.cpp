@@ -4,6 +4,7 @@
 #include "BusyPointer.h"
 #include "Dialogs.h"
 #include "LoadConfig.h"
+#include "MissingFolders.h"
 #include "ProgramEnd.h"
 #include "Services.h"
 #include "SettingsKeys.h"
@@ -11,7 +12,6 @@
 #include "Sound.h"
 #include "SpinScrollBar.h"
 #include "StatusWindowAccess.h"
-#include "TextHelpers.h"
 #include "WindowHelpers.h"
 #include "codeMain.h"
 
@@ -36,7 +36,6 @@ namespace {
 
 const QString ErrorTitle = QStringLiteral("Scratchwell - Error:");
 const QString OptionsErrorTitle = QStringLiteral("Scratchwell - Options error:");
-const QString ImportantTitle = QStringLiteral("Scratchwell - Important:");
 const QString NoSound = QStringLiteral("<None>");
 const QString NotASoundFile = QStringLiteral("<Not a soundfile>");
 
@@ -137,7 +136,8 @@ void frmOptions::Form_Load()
         return;
     }
 
-    while (RemoveMissingFolder()) {
+    // Asked before the dialog shows, so the questions belong to the opener's window.
+    while (AskToRemoveMissingFolder(state_, services_, parentWidget())) {
     }
 
     if (state_.StayOnTop && status_ != nullptr) status_->SetTopMost(false);
@@ -170,30 +170,6 @@ void frmOptions::Form_Load()
 
     Loading = false;
     SetBusyPointer(false);
-}
-
-// Asks about the first configured folder that no longer exists. True when the user removed
-// one: the list is stored at once and every folder is checked again from the first.
-bool frmOptions::RemoveMissingFolder()
-{
-    for (int i = 0; i < state_.FolderCount && i < state_.TempFolder.size(); ++i) {
-        const QString folder = state_.TempFolder.at(i);
-        if (FolderExists(folder)) continue;
-        QString shown = folder;
-        if (shown.endsWith(u'/')) shown.chop(1);
-        // Asked before the dialog shows, so the question belongs to the opener's window.
-        const MessageAnswer answer = services_.dialogs.messageBox(
-            parentWidget(),
-            shown + QStringLiteral("\n\nThis folder no longer exist.\n"
-                                   "Do you want to remove it from the specified temporary folders?"),
-            ImportantTitle, MessageIcon::Information, MessageButtons::YesNo);
-        if (answer != MessageAnswer::Yes) continue;
-        state_.TempFolder.removeAt(i);
-        state_.FolderCount -= 1;
-        WriteFolderList(state_, services_.settings);
-        return true;
-    }
-    return false;
 }
 
 void frmOptions::tbsOptions_Click()

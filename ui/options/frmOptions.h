@@ -99,7 +99,6 @@ private:
     void placeOnScreen();
 
     void MarkChange();
-    bool RemoveMissingFolder();
     void ApplySoundBoxState();
     void ScrollChanged(SpinScrollBar* scroll, QLineEdit* text);
     void SecondsChanged(QLineEdit* text, SpinScrollBar* scroll);

@@ -1,0 +1,39 @@
+#include "MissingFolders.h"
+
+#include "Dialogs.h"
+#include "LoadConfig.h"
+#include "Services.h"
+#include "TextHelpers.h"
+#include "codeMain.h"
+
+#include <QString>
+
+namespace scratchwell {
+
+QString MissingFolderQuestion(const QString& folder)
+{
+    QString shown = folder;
+    if (shown.endsWith(u'/')) shown.chop(1);
+    return shown + QStringLiteral("\n\nThis folder no longer exist.\n"
+                                  "Do you want to remove it from the specified temporary folders?");
+}
+
+bool AskToRemoveMissingFolder(codeMain& state, Services& services, QWidget* owner)
+{
+    const int count = state.FolderCount;
+    for (int n = 1; n <= count && n <= state.TempFolder.size(); ++n) {
+        const QString folder = state.TempFolder.at(n - 1);
+        if (FolderExists(folder)) continue;
+        const MessageAnswer answer = services.dialogs.messageBox(
+            owner, MissingFolderQuestion(folder), QStringLiteral("Scratchwell - Important:"),
+            MessageIcon::Information, MessageButtons::YesNo);
+        if (answer != MessageAnswer::Yes) continue;
+        state.TempFolder.removeAt(n - 1);
+        state.FolderCount = static_cast<int>(state.TempFolder.size());
+        WriteFolderList(state, services.settings);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace scratchwell
