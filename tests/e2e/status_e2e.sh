@@ -44,7 +44,15 @@ regex() { sed 's/[][\.*^$()+?{}|]/\\&/g' <<<"$1"; }
 
 # The id of the visible window named exactly $1, waiting for it to appear.
 window_named() {
-  timeout "$wait_s" xdotool search --sync --onlyvisible --name "^$(regex "$1")\$" 2>/dev/null | head -n1
+  local i id
+  for i in $(seq $((wait_s * 10))); do
+    # A search fails outright when a window goes away while it is being read (the contents
+    # window's progress window lives for milliseconds); it is simply asked again.
+    id=$(xdotool search --onlyvisible --name "^$(regex "$1")\$" 2>/dev/null | head -n1) || true
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
 }
 
 gone_named() {
