@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -77,7 +78,10 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     header->setSectionHidden(ContentsModel::TrueSize, true);
     header->resizeSection(ContentsModel::Filename, PixelsX(1700));
     header->resizeSection(ContentsModel::Folder, PixelsX(1800));
-    header->resizeSection(ContentsModel::Size, PixelsX(800));
+    // The designed width cuts most size texts short in the bold list font: make room for
+    // the widest ordinary one.
+    const int widestSize = QFontMetrics(InfoList->font()).horizontalAdvance(FormatSize(999999)) + 16;
+    header->resizeSection(ContentsModel::Size, std::max(PixelsX(800), widestSize));
     header->resizeSection(ContentsModel::Type, PixelsX(1700));
     InfoList->installEventFilter(this);  // key preview: the window sees the list's keys first
 

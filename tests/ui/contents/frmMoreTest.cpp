@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeDatabase>
@@ -581,7 +582,10 @@ private slots:
         QHeaderView* header = list(window)->header();
         QVERIFY(header->isSectionHidden(ContentsModel::TrueSize));
         QCOMPARE(header->sectionSize(ContentsModel::Filename), PixelsX(1700));
-        QCOMPARE(header->sectionSize(ContentsModel::Size), PixelsX(800));
+        // At least the designed width, and wide enough for the widest kB text in the list font.
+        QVERIFY(header->sectionSize(ContentsModel::Size) >= PixelsX(800));
+        QVERIFY(header->sectionSize(ContentsModel::Size) >
+                QFontMetrics(list(window)->font()).horizontalAdvance(QStringLiteral("1,000.00 kB")));
         QCOMPARE(window->InfoListModel().headerData(ContentsModel::Size, Qt::Horizontal).toString(), QStringLiteral("Size"));
         QVERIFY(list(window)->allColumnsShowFocus());
         QCOMPARE(list(window)->selectionBehavior(), QAbstractItemView::SelectRows);
