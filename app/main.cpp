@@ -1,13 +1,7 @@
 #include "InstanceLock.h"
-#include "ProgramEnd.h"
 #include "ProgramWindows.h"
-#include "QtDialogs.h"
-#include "QtSettingsStore.h"
-#include "QtShell.h"
-#include "QtSound.h"
-#include "Services.h"
+#include "QtServices.h"
 #include "Startup.h"
-#include "XdgAutostartStore.h"
 #include "codeMain.h"
 
 #include <QApplication>
@@ -39,13 +33,8 @@ int main(int argc, char* argv[])
     // because its last visible window went away.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QtSettingsStore settings;
-    QtDialogs dialogs;
-    QtSound sound;
-    QtShell shell;
-    XdgAutostartStore autostart;
-    ImmediateProgramEnd programEnd;
-    Services services{settings, dialogs, sound, shell, autostart, programEnd};
+    QtServices system;
+    Services& services = system.services;
 
     codeMain state;
     LockedInstance instance;

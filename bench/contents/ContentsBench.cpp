@@ -11,14 +11,8 @@
 #include "ContentsModel.h"
 #include "FileSizes.h"
 #include "FolderOps.h"
-#include "QtDialogs.h"
 #include "TypeNames.h"
-#include "QtSettingsStore.h"
-#include "QtShell.h"
-#include "QtSound.h"
-#include "ProgramEnd.h"
-#include "Services.h"
-#include "XdgAutostartStore.h"
+#include "QtServices.h"
 #include "codeMain.h"
 #include "frmMore.h"
 
@@ -116,13 +110,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     makeTree(root, files);
 
-    QtSettingsStore settings;
-    QtDialogs dialogs;
-    QtSound sound;
-    QtShell shell;
-    XdgAutostartStore autostart;
-    ImmediateProgramEnd programEnd;
-    Services services{settings, dialogs, sound, shell, autostart, programEnd};
+    QtServices system;
+    Services& services = system.services;
 
     codeMain state;
     state.TempFolder = {QString::fromStdString(root) + QStringLiteral("/")};
