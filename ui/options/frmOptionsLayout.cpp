@@ -127,6 +127,57 @@ QGroupBox* frame(const char* name, const QString& caption, QWidget* pageWidget)
     return f;
 }
 
+// A page holding a sorted list with Add, Remove and Clear beside it (folders, exclusions).
+struct ListPage {
+    QWidget* page;
+    QGroupBox* frame;
+    QListWidget* list;
+    QPushButton* add;
+    QPushButton* remove;
+    QPushButton* clear;
+    QVBoxLayout* side;  // the buttons' column; a page may add below them
+};
+
+struct ListPageTexts {
+    const char* frameName;
+    QString frameCaption;
+    const char* listName;
+    QString listTip;
+    const char* addName;
+    QString addTip;
+    const char* removeName;
+    QString removeTip;
+    const char* clearName;
+};
+
+ListPage listPage(int index, const ListPageTexts& texts)
+{
+    ListPage built{};
+    built.page = page(index);
+    built.frame = frame(texts.frameName, texts.frameCaption, built.page);
+
+    built.list = named(new QListWidget, texts.listName);
+    built.list->setSortingEnabled(true);
+    built.list->setToolTip(texts.listTip);
+    built.list->setMinimumSize(designSize(3375, 1620));
+    const QSize buttonSize = designSize(1005, 375);
+    built.add = button(texts.addName, QStringLiteral("&Add"), texts.addTip, buttonSize);
+    built.remove = button(texts.removeName, QStringLiteral("&Remove"), texts.removeTip, buttonSize);
+    built.remove->setEnabled(false);
+    built.clear = button(texts.clearName, QStringLiteral("&Clear"), QStringLiteral("Clear entire list"), buttonSize);
+    built.clear->setEnabled(false);
+
+    built.side = new QVBoxLayout;
+    built.side->addWidget(built.add);
+    built.side->addWidget(built.remove);
+    built.side->addWidget(built.clear);
+    built.side->addStretch(1);
+    auto* row = new QHBoxLayout(built.frame);
+    row->addWidget(built.list, 1);
+    row->addLayout(built.side);
+    return built;
+}
+
 }  // namespace
 
 void frmOptions::buildControls()
@@ -188,63 +239,36 @@ void frmOptions::buildControls()
 
 QWidget* frmOptions::buildFolderPage()
 {
-    QWidget* p = page(0);
-    tbFolder_Frame1 = frame("tbFolder_Frame1", QStringLiteral("&Temporary folders"), p);
+    const ListPage built = listPage(
+        0, {"tbFolder_Frame1", QStringLiteral("&Temporary folders"), "tbFolder_FolderList",
+            QStringLiteral("The current folders"), "tbFolder_btnAdd", QStringLiteral("Add folder to list"),
+            "tbFolder_btnRemove", QStringLiteral("Remove selected folder from list"), "tbFolder_btnClear"});
+    tbFolder_Frame1 = built.frame;
+    tbFolder_FolderList = built.list;
+    tbFolder_btnAdd = built.add;
+    tbFolder_btnRemove = built.remove;
+    tbFolder_btnClear = built.clear;
 
-    tbFolder_FolderList = named(new QListWidget, "tbFolder_FolderList");
-    tbFolder_FolderList->setSortingEnabled(true);
-    tbFolder_FolderList->setToolTip(QStringLiteral("The current folders"));
-    tbFolder_FolderList->setMinimumSize(designSize(3375, 1620));
-    const QSize buttonSize = designSize(1005, 375);
-    tbFolder_btnAdd = button("tbFolder_btnAdd", QStringLiteral("&Add"), QStringLiteral("Add folder to list"), buttonSize);
-    tbFolder_btnRemove = button("tbFolder_btnRemove", QStringLiteral("&Remove"),
-                                QStringLiteral("Remove selected folder from list"), buttonSize);
-    tbFolder_btnRemove->setEnabled(false);
-    tbFolder_btnClear = button("tbFolder_btnClear", QStringLiteral("&Clear"), QStringLiteral("Clear entire list"), buttonSize);
-    tbFolder_btnClear->setEnabled(false);
     tbFolder_chkValidate = named(new QCheckBox(QStringLiteral("Validate")), "tbFolder_chkValidate");
     tbFolder_chkValidate->setChecked(true);
     tbFolder_chkValidate->setToolTip(
         QStringLiteral("Whether Scratchwell should check if specified folders exist on startup"));
-
-    auto* side = new QVBoxLayout;
-    side->addWidget(tbFolder_btnAdd);
-    side->addWidget(tbFolder_btnRemove);
-    side->addWidget(tbFolder_btnClear);
-    side->addStretch(1);
-    side->addWidget(tbFolder_chkValidate);
-    auto* row = new QHBoxLayout(tbFolder_Frame1);
-    row->addWidget(tbFolder_FolderList, 1);
-    row->addLayout(side);
-    return p;
+    built.side->addWidget(tbFolder_chkValidate);
+    return built.page;
 }
 
 QWidget* frmOptions::buildExclusionPage()
 {
-    QWidget* p = page(3);
-    tbEx_Frame1 = frame("tbEx_Frame1", QStringLiteral("E&xclusions"), p);
-
-    tbEx_ExList = named(new QListWidget, "tbEx_ExList");
-    tbEx_ExList->setSortingEnabled(true);
-    tbEx_ExList->setToolTip(QStringLiteral("The current exclusions"));
-    tbEx_ExList->setMinimumSize(designSize(3375, 1620));
-    const QSize buttonSize = designSize(1005, 375);
-    tbEx_btnAdd = button("tbEx_btnAdd", QStringLiteral("&Add"), QStringLiteral("Add exclusion to list"), buttonSize);
-    tbEx_btnRemove = button("tbEx_btnRemove", QStringLiteral("&Remove"),
-                            QStringLiteral("Remove selected exclusion from list"), buttonSize);
-    tbEx_btnRemove->setEnabled(false);
-    tbEx_btnClear = button("tbEx_btnClear", QStringLiteral("&Clear"), QStringLiteral("Clear entire list"), buttonSize);
-    tbEx_btnClear->setEnabled(false);
-
-    auto* side = new QVBoxLayout;
-    side->addWidget(tbEx_btnAdd);
-    side->addWidget(tbEx_btnRemove);
-    side->addWidget(tbEx_btnClear);
-    side->addStretch(1);
-    auto* row = new QHBoxLayout(tbEx_Frame1);
-    row->addWidget(tbEx_ExList, 1);
-    row->addLayout(side);
-    return p;
+    const ListPage built = listPage(
+        3, {"tbEx_Frame1", QStringLiteral("E&xclusions"), "tbEx_ExList", QStringLiteral("The current exclusions"),
+            "tbEx_btnAdd", QStringLiteral("Add exclusion to list"), "tbEx_btnRemove",
+            QStringLiteral("Remove selected exclusion from list"), "tbEx_btnClear"});
+    tbEx_Frame1 = built.frame;
+    tbEx_ExList = built.list;
+    tbEx_btnAdd = built.add;
+    tbEx_btnRemove = built.remove;
+    tbEx_btnClear = built.clear;
+    return built.page;
 }
 
 QWidget* frmOptions::buildSoundPage()
