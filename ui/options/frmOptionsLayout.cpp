@@ -4,12 +4,11 @@
 #include "frmOptions.h"
 
 #include "SpinScrollBar.h"
-#include "WindowHelpers.h"
+#include "DesignUnits.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFont>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,43 +23,13 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include <cmath>
+#include <algorithm>
+#include <array>
+
 
 namespace scratchwell {
 
 namespace {
-
-int pixelsX(int twips)
-{
-    return static_cast<int>(std::lround(twips / TwipsPerPixelX()));
-}
-
-int pixelsY(int twips)
-{
-    return static_cast<int>(std::lround(twips / TwipsPerPixelY()));
-}
-
-QSize designSize(int widthTwips, int heightTwips)
-{
-    return {pixelsX(widthTwips), pixelsY(heightTwips)};
-}
-
-QFont serifFont(qreal pointSize, bool bold)
-{
-    // Liberation Serif has the metrics of the design's serif font.
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    return font;
-}
-
-QFont sansFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPointSizeF(8.25);
-    return font;
-}
 
 template <typename W>
 W* named(W* widget, const char* name)
@@ -112,17 +81,17 @@ QWidget* page(int index)
     auto* p = new QWidget;
     p->setObjectName(QStringLiteral("picOptions%1").arg(index));
     p->setProperty("Index", index);
-    p->setFont(sansFont());
-    p->setMinimumSize(designSize(4725, 2160));
+    p->setFont(SansFont(8.25));
+    p->setMinimumSize(DesignSize(4725, 2160));
     return p;
 }
 
 QGroupBox* frame(const char* name, const QString& caption, QWidget* pageWidget)
 {
     auto* f = named(new QGroupBox(caption), name);
-    f->setMinimumSize(designSize(4665, 2025));
+    f->setMinimumSize(DesignSize(4665, 2025));
     auto* outer = new QVBoxLayout(pageWidget);
-    outer->setContentsMargins(0, pixelsY(60), 0, 0);
+    outer->setContentsMargins(0, PixelsY(60), 0, 0);
     outer->addWidget(f);
     return f;
 }
@@ -159,8 +128,8 @@ ListPage listPage(int index, const ListPageTexts& texts)
     built.list = named(new QListWidget, texts.listName);
     built.list->setSortingEnabled(true);
     built.list->setToolTip(texts.listTip);
-    built.list->setMinimumSize(designSize(3375, 1620));
-    const QSize buttonSize = designSize(1005, 375);
+    built.list->setMinimumSize(DesignSize(3375, 1620));
+    const QSize buttonSize = DesignSize(1005, 375);
     built.add = button(texts.addName, QStringLiteral("&Add"), texts.addTip, buttonSize);
     built.remove = button(texts.removeName, QStringLiteral("&Remove"), texts.removeTip, buttonSize);
     built.remove->setEnabled(false);
@@ -186,10 +155,10 @@ void frmOptions::buildControls()
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(serifFont(9.75, false));
+    setFont(SerifFont(9.75, false));
 
     tbsOptions = named(new QTabWidget, "tbsOptions");
-    tbsOptions->setMinimumSize(designSize(4875, 2595));
+    tbsOptions->setMinimumSize(DesignSize(4875, 2595));
     struct Tab {
         const char* caption;
         const char* key;
@@ -211,8 +180,8 @@ void frmOptions::buildControls()
         tbsOptions->tabBar()->setTabData(i, QString::fromLatin1(tab.key));
     }
 
-    const QFont buttonFont = serifFont(12, true);
-    const QSize buttonSize = designSize(1875, 375);
+    const QFont buttonFont = SerifFont(12, true);
+    const QSize buttonSize = DesignSize(1875, 375);
     btnOK = button("btnOK", QStringLiteral("&OK"), QStringLiteral("Save changes"), buttonSize);
     btnOK->setFont(buttonFont);
     btnOK->setDefault(true);
@@ -223,13 +192,13 @@ void frmOptions::buildControls()
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
-    buttons->addSpacing(pixelsX(3060 - 1080 - 1875));
+    buttons->addSpacing(PixelsX(3060 - 1080 - 1875));
     buttons->addWidget(btnCancel);
 
     auto* root = new QVBoxLayout(this);
     root->setSizeConstraint(QLayout::SetFixedSize);
-    root->setContentsMargins(pixelsX(60), pixelsY(30), pixelsX(30), pixelsY(60));
-    root->setSpacing(pixelsY(75));
+    root->setContentsMargins(PixelsX(60), PixelsY(30), PixelsX(30), PixelsY(60));
+    root->setSpacing(PixelsY(75));
     root->addWidget(tbsOptions);
     root->addLayout(buttons);
 
@@ -276,17 +245,17 @@ QWidget* frmOptions::buildSoundPage()
     QWidget* p = page(1);
     // The check box sits on the page, not in the frame, so disabling the frame leaves it usable.
     tbSound_chkSound = named(new QCheckBox(QStringLiteral("&Enable sound effects")), "tbSound_chkSound");
-    tbSound_chkSound->setMinimumSize(designSize(1995, 285));
+    tbSound_chkSound->setMinimumSize(DesignSize(1995, 285));
     tbSound_Frame1 = named(new QGroupBox, "tbSound_Frame1");
-    tbSound_Frame1->setMinimumSize(designSize(4665, 2025 - 285));
+    tbSound_Frame1->setMinimumSize(DesignSize(4665, 2025 - 285));
 
     tbSound_txtSound = named(new QLineEdit(QStringLiteral("<None>")), "tbSound_txtSound");
     tbSound_txtSound->setToolTip(QStringLiteral("The currently selected sound"));
-    tbSound_txtSound->setMinimumSize(designSize(3255, 315));
+    tbSound_txtSound->setMinimumSize(DesignSize(3255, 315));
     tbSound_lbl1 = label("tbSound_lbl1", QStringLiteral("Sound&file:"), tbSound_txtSound);
     tbSound_btnSelect = button("tbSound_btnSelect", QStringLiteral("P&ick..."),
-                               QStringLiteral("Browse for a soundfile"), designSize(1095, 315));
-    const QSize playSize = designSize(1155, 375);
+                               QStringLiteral("Browse for a soundfile"), DesignSize(1095, 315));
+    const QSize playSize = DesignSize(1155, 375);
     tbSound_btnPlay = button("tbSound_btnPlay", QStringLiteral("&Play"), QStringLiteral("Play selected sound"), playSize);
     tbSound_btnPlay->setEnabled(false);
     tbSound_btnStop = button("tbSound_btnStop", QStringLiteral("&Stop"), QStringLiteral("Stop playing sound"), playSize);
@@ -296,7 +265,7 @@ QWidget* frmOptions::buildSoundPage()
     pickRow->addWidget(tbSound_txtSound, 1);
     pickRow->addWidget(tbSound_btnSelect);
     auto* playRow = new QHBoxLayout;
-    playRow->addSpacing(pixelsX(960 - 120));
+    playRow->addSpacing(PixelsX(960 - 120));
     playRow->addWidget(tbSound_btnPlay);
     playRow->addWidget(tbSound_btnStop);
     playRow->addStretch(1);
@@ -318,14 +287,14 @@ QWidget* frmOptions::buildTimingPage()
     QWidget* p = page(2);
     tbTime_Frame1 = frame("tbTime_Frame1", QStringLiteral("Update intervals"), p);
 
-    const QSize secondsSize = designSize(285, 285);
-    const QSize scrollSize = designSize(165, 375);
+    const QSize secondsSize = DesignSize(285, 285);
+    const QSize scrollSize = DesignSize(165, 375);
     tbTime_txtShortSec = digitsBox("tbTime_txtShortSec", QStringLiteral("10"),
                                    QStringLiteral("Short update interval"), secondsSize, QStringLiteral("00.0"));
     tbTime_ShortScroll = spinScroll("tbTime_ShortScroll", 65, 1, 10, 10, scrollSize);
     tbTime_txtNumFiles = digitsBox("tbTime_txtNumFiles", QStringLiteral("250"),
                                    QStringLiteral("Required number of files before using a long update interval"),
-                                   designSize(555, 285), QStringLiteral("000000"));
+                                   DesignSize(555, 285), QStringLiteral("000000"));
     tbTime_NumScroll = spinScroll("tbTime_NumScroll", 32760, 10, 100, 250, scrollSize);
     tbTime_txtLongSec = digitsBox("tbTime_txtLongSec", QStringLiteral("30"),
                                   QStringLiteral("Long update interval"), secondsSize, QStringLiteral("00.0"));
@@ -333,8 +302,8 @@ QWidget* frmOptions::buildTimingPage()
 
     // Three sentences, each with its number in the middle; the grid keeps the boxes aligned.
     auto* grid = new QGridLayout(tbTime_Frame1);
-    grid->setHorizontalSpacing(pixelsX(45));
-    grid->setVerticalSpacing(pixelsY(150));
+    grid->setHorizontalSpacing(PixelsX(45));
+    grid->setVerticalSpacing(PixelsY(150));
     auto addRow = [grid](int row, QLabel* before, QLineEdit* box, SpinScrollBar* scroll, QLabel* after) {
         grid->addWidget(before, row, 0);
         auto* spin = new QHBoxLayout;
@@ -363,7 +332,7 @@ QWidget* frmOptions::buildBootPage()
     tbBoot_chkBoot = named(new QCheckBox(QStringLiteral("Run Scratchwell every time you start your computer")),
                            "tbBoot_chkBoot");
     tbBoot_chkBoot->setToolTip(QStringLiteral("Wheter Scratchwell should run when Windows start"));
-    tbBoot_chkBoot->setMinimumSize(designSize(4455, 465));
+    tbBoot_chkBoot->setMinimumSize(DesignSize(4455, 465));
     auto* inner = new QVBoxLayout(tbBoot_Frame1);
     inner->addWidget(tbBoot_chkBoot);
     inner->addStretch(1);

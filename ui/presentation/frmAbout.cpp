@@ -2,7 +2,7 @@
 
 #include "BuildInfo.h"
 #include "BusyPointer.h"
-#include "DesignMetrics.h"
+#include "DesignUnits.h"
 #include "Dialogs.h"
 #include "Services.h"
 #include "Shell.h"
@@ -59,7 +59,6 @@ frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* stat
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
-    const QString serif = QStringLiteral("Times New Roman");
 
     MainFrame = new QFrame(this);
     MainFrame->setObjectName(QStringLiteral("MainFrame"));
@@ -76,12 +75,12 @@ frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* stat
     picAbout->setPalette(black);
 
     lblAbout1 = addPanelLabel("lblAbout1", QStringLiteral("Scratchwell"),
-                              TwipsRect(30, 30, 4755, 285), DesignFont(serif, 12, true, true));
+                              TwipsRect(30, 30, 4755, 285), SerifFont(12, true, true));
     lblVersion = addPanelLabel("lblVersion", QString(), TwipsRect(30, 360, 4755, 225),
-                               DesignFont(serif, 9.75, false));
+                               SerifFont(9.75, false));
 
-    const int animTop = TwipsToPixelsY(1260);
-    const int animLeft[2] = {TwipsToPixelsX(0), TwipsToPixelsX(4440)};
+    const int animTop = PixelsY(1260);
+    const int animLeft[2] = {PixelsX(0), PixelsX(4440)};
     for (int i = 0; i < 2; ++i) {
         AnimPic[i] = new QLabel(picAbout);
         AnimPic[i]->setObjectName(QStringLiteral("AnimPic%1").arg(i));
@@ -92,7 +91,7 @@ frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* stat
     // stays between the flames.
     const QRect linkDesign = TwipsRect(1200, 1800, 2475, 225);
     lblAbout4 = addPanelLabel("lblAbout4", QString::fromUtf8(build::FeedbackAddress), linkDesign,
-                              DesignFont(serif, 9.75, false));
+                              SerifFont(9.75, false));
     lblAbout4->setToolTip(QStringLiteral("Feedback is always appreciated"));
     lblAbout4->adjustSize();
     lblAbout4->move(linkDesign.center().x() - lblAbout4->width() / 2, linkDesign.top());
@@ -100,7 +99,7 @@ frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* stat
 
     btnDone = new QPushButton(QStringLiteral("Okay, I've memorized it..."), this);
     btnDone->setObjectName(QStringLiteral("btnDone"));
-    btnDone->setFont(DesignFont(serif, 12, true));
+    btnDone->setFont(SerifFont(12, true));
     btnDone->setToolTip(QStringLiteral("Click to get rid of this window"));
     btnDone->setGeometry(TwipsRect(60, 2250, 4965, 495));
     btnDone->setDefault(true);  // Enter; Escape rejects the dialog, which closes it the same way

@@ -1,7 +1,7 @@
 #include "frmSplash.h"
 
 #include "BuildInfo.h"
-#include "DesignMetrics.h"
+#include "DesignUnits.h"
 #include "ProgramEnd.h"
 #include "VersionTexts.h"
 
@@ -46,13 +46,12 @@ frmSplash::frmSplash(ProgramEnd& end, QWidget* parent)
     shapePalette.setColor(QPalette::WindowText, palette().color(QPalette::Button));
     Shape1->setPalette(shapePalette);
 
-    const QString serif = QStringLiteral("Times New Roman");
     lbl1 = addLabel("lbl1", QStringLiteral("Scratchwell"), TwipsRect(60, 120, 4575, 555),
-                    DesignFont(serif, 21.75, true));
+                    SerifFont(21.75, true));
     lblVersion = addLabel("lblVersion", QStringLiteral("Version"), TwipsRect(60, 900, 4575, 285),
-                          DesignFont(serif, 9.75, false));
+                          SerifFont(9.75, false));
     lbl3 = addLabel("lbl3", QStringLiteral("Loading..."), TwipsRect(1320, 1560, 2175, 315),
-                    DesignFont(serif, 14.25, true));
+                    SerifFont(14.25, true));
 
     Form_Load();
 }
@@ -75,7 +74,7 @@ QLabel* frmSplash::addLabel(const char* name, const QString& text, const QRect& 
 void frmSplash::Form_Load()
 {
     // One twip in from the corner is no pixel at all: the frame runs along the window's edge.
-    Shape1->setGeometry(TwipsToPixelsX(1), TwipsToPixelsY(1), width(), height());
+    Shape1->setGeometry(PixelsX(1), PixelsY(1), width(), height());
     lblVersion->setText(
         VersionText(build::VersionMajor, build::VersionMinor, build::VersionPatch));
     FadeForm(*this, 0);

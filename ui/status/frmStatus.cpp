@@ -11,6 +11,7 @@
 #include "SettingsStore.h"
 #include "Sound.h"
 #include "StatusWindowOpeners.h"
+#include "DesignUnits.h"
 #include "WindowHelpers.h"
 #include "codeMain.h"
 
@@ -43,28 +44,10 @@ int RoundEven(double value)
     return static_cast<int>(std::lrint(value));
 }
 
-int PixelsX(double twips)
-{
-    return RoundEven(twips / TwipsPerPixelX());
-}
-
-int PixelsY(double twips)
-{
-    return RoundEven(twips / TwipsPerPixelY());
-}
-
 // A client position in twips as pixels of the window.
 QPoint ClientPoint(int leftTwips, int topTwips)
 {
     return {PixelsX(leftTwips + FrameTwips), PixelsY(topTwips + FrameTwips)};
-}
-
-QFont CountFont()
-{
-    // Liberation Serif is metric-compatible with the design's font and is what Debian has.
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"));
-    QFont font(QStringLiteral("Times New Roman"), 12, QFont::Bold);
-    return font;
 }
 
 QPointF GlobalTwips(const QMouseEvent* event)
@@ -113,7 +96,7 @@ frmStatus::~frmStatus() = default;
 
 void frmStatus::BuildControls()
 {
-    const QFont font = CountFont();
+    const QFont font = SerifFont(12, true);
     const int lineHeight = QFontMetrics(font).height();
 
     swDisplayIcon_ = new QLabel(this);

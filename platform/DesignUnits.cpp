@@ -10,15 +10,25 @@ namespace scratchwell {
 
 int PixelsX(double twips)
 {
-    return static_cast<int>(std::lround(twips / TwipsPerPixelX()));
+    return static_cast<int>(std::lrint(twips / TwipsPerPixelX()));
 }
 
 int PixelsY(double twips)
 {
-    return static_cast<int>(std::lround(twips / TwipsPerPixelY()));
+    return static_cast<int>(std::lrint(twips / TwipsPerPixelY()));
 }
 
-QFont SerifFont(double points, bool bold)
+QSize DesignSize(int widthTwips, int heightTwips)
+{
+    return {PixelsX(widthTwips), PixelsY(heightTwips)};
+}
+
+QRect TwipsRect(int left, int top, int width, int height)
+{
+    return {PixelsX(left), PixelsY(top), PixelsX(width), PixelsY(height)};
+}
+
+QFont SerifFont(double points, bool bold, bool underline)
 {
     const QString family = QStringLiteral("Times New Roman");
     if (!QFont::substitutes(family).contains(QStringLiteral("Liberation Serif"), Qt::CaseInsensitive))
@@ -26,6 +36,7 @@ QFont SerifFont(double points, bool bold)
     QFont font(family);
     font.setPointSizeF(points);
     font.setBold(bold);
+    font.setUnderline(underline);
     return font;
 }
 
