@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <array>
 
-
 namespace scratchwell {
 
 namespace {
