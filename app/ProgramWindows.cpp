@@ -1,5 +1,7 @@
 #include "ProgramWindows.h"
 
+#include "Desktop.h"
+#include "ProgramEnd.h"
 #include "Services.h"
 #include "codeMain.h"
 #include "frmAbout.h"
@@ -8,12 +10,18 @@
 #include "frmSplash.h"
 #include "frmStatus.h"
 
-#include <QSystemTrayIcon>
+#include <QWidget>
 
 namespace scratchwell {
 
-ProgramWindows::ProgramWindows(codeMain& state, Services& services)
-    : state_(state), services_(services)
+namespace {
+// Long enough for a window manager to map and expose the splash, short enough not to be
+// noticed when a display never does.
+constexpr int SplashPaintLimitMs = 1000;
+}  // namespace
+
+ProgramWindows::ProgramWindows(codeMain& state, Services& services, Desktop& desktop)
+    : state_(state), services_(services), desktop_(desktop)
 {
 }
 
@@ -25,6 +33,7 @@ void ProgramWindows::ShowSplash()
     if (splash_) return;
     splash_ = std::make_unique<frmSplash>(services_.programEnd);
     splash_->show();
+    splash_->WaitUntilPainted(SplashPaintLimitMs);
 }
 
 void ProgramWindows::UnloadSplash()
@@ -50,7 +59,7 @@ void ProgramWindows::ShowFirstRunOptions()
 
 void ProgramWindows::LoadStatusWindow()
 {
-    status_ = std::make_unique<frmStatus>(state_, services_, *this);
+    status_ = std::make_unique<frmStatus>(state_, services_, *this, desktop_);
     status_->Form_Load();
 }
 
@@ -61,7 +70,21 @@ void ProgramWindows::ShowStatusWindow()
 
 bool ProgramWindows::TrayAvailable() const
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    // Not QSystemTrayIcon's own answer: asking Qt before a tray host is there would keep the
+    // program from using one that starts later (see QtDesktop).
+    return desktop_.TrayHostPresent();
+}
+
+void ProgramWindows::EndSession()
+{
+    if (status_) status_->Form_Unload();
+    else services_.programEnd.endNow();
+}
+
+void ProgramWindows::ShowTrayNotice(const QString& title, const QString& text)
+{
+    if (status_ && status_->TrayIcon() != nullptr)
+        status_->TrayIcon()->showMessage(title, text, QSystemTrayIcon::Information);
 }
 
 void ProgramWindows::ShowContents(StatusWindowAccess& status)

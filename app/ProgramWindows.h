@@ -9,6 +9,7 @@ namespace scratchwell {
 
 struct codeMain;
 struct Services;
+class Desktop;
 class frmStatus;
 class frmSplash;
 class frmOptions;
@@ -16,7 +17,7 @@ class frmOptions;
 // The real windows behind the start-up sequence and the status window's commands.
 class ProgramWindows final : public StartupWindows, public StatusWindowOpeners {
 public:
-    ProgramWindows(codeMain& state, Services& services);
+    ProgramWindows(codeMain& state, Services& services, Desktop& desktop);
     ~ProgramWindows() override;
 
     void ShowSplash() override;
@@ -27,14 +28,20 @@ public:
     void LoadStatusWindow() override;
     void ShowStatusWindow() override;
     bool TrayAvailable() const override;
+    void ShowTrayNotice(const QString& title, const QString& text) override;
 
     void ShowContents(StatusWindowAccess& status) override;
     void ShowOptions(StatusWindowAccess& status) override;
     void ShowAbout(StatusWindowAccess& status) override;
 
+    // The session ends (a signal, the session manager): the status window's unload as at
+    // Exit; before it is loaded (or with "/l") there is nothing to save and the end is at once.
+    void EndSession();
+
 private:
     codeMain& state_;
     Services& services_;
+    Desktop& desktop_;
     std::unique_ptr<frmSplash> splash_;
     std::unique_ptr<frmOptions> firstRunOptions_;
     std::unique_ptr<frmStatus> status_;

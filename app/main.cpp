@@ -1,7 +1,11 @@
+#include "EarlyCommandLine.h"
 #include "InstanceLock.h"
 #include "ProgramWindows.h"
+#include "QtDesktop.h"
 #include "QtServices.h"
+#include "SessionEnd.h"
 #include "Startup.h"
+#include "WindowSystemChoice.h"
 #include "codeMain.h"
 
 #include <QApplication>
@@ -27,8 +31,11 @@ private:
 int main(int argc, char* argv[])
 {
     using namespace scratchwell;
+    if (const auto status = HandleEarlyCommandLine(argc, argv)) return *status;
 
+    const WindowSystemChoice windowSystem;
     QApplication app(argc, argv);
+    windowSystem.ApplicationCreated();
     // The program ends through the status window's unload (or the splash's Escape), never
     // because its last visible window went away.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -38,7 +45,12 @@ int main(int argc, char* argv[])
 
     codeMain state;
     LockedInstance instance;
-    ProgramWindows windows(state, services);
+    QtDesktop desktop;
+    ProgramWindows windows(state, services, desktop);
+    // A signal or the session manager's end of the session unloads as Exit does.
+    SessionEnd sessionEnd;
+    QObject::connect(&sessionEnd, &SessionEnd::ending, [&windows] { windows.EndSession(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&windows] { windows.EndSession(); });
     Main(state, services, windows, instance, CommandLine(QApplication::arguments().mid(1)));
     return QApplication::exec();
 }

@@ -2,22 +2,28 @@
 // jobs, on the same settings as the desktop program.
 
 #include "BuildInfo.h"
-#include "Dialogs.h"
+#include "ExclusionMatcher.h"
+#include "FolderClear.h"
 #include "FolderScan.h"
-#include "FolderOps.h"
+#include "KeepRule.h"
+#include "KeptFolders.h"
 #include "LoadConfig.h"
 #include "MiniCaption.h"
 #include "QtSettingsStore.h"
-#include "TextHelpers.h"
+#include "RawArguments.h"
+#include "WatchedFolder.h"
 #include "codeMain.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
 
 using namespace scratchwell;
 
@@ -27,10 +33,15 @@ constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 
+void PrintError(const std::string& text)
+{
+    const std::string line = "scratchwell-cli: " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 void PrintError(const QString& text)
 {
-    const QByteArray bytes = (QStringLiteral("scratchwell-cli: ") + text + QLatin1Char('\n')).toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    PrintError(text.toLocal8Bit().toStdString());
 }
 
 int UsageError(const QString& text)
@@ -40,32 +51,49 @@ int UsageError(const QString& text)
     return ExitUsage;
 }
 
-// The clearing report goes to stderr instead of a message box.
-class StderrDialogs final : public Dialogs {
-public:
-    MessageAnswer messageBox(QWidget*, const QString& text, const QString&, MessageIcon, MessageButtons) override
-    {
-        const QByteArray bytes = (text + QLatin1Char('\n')).toLocal8Bit();
-        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-        return MessageAnswer::Ok;
-    }
-    QString inputBox(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    QString pickFolder(QWidget*, const QString&) override { return {}; }
-    std::optional<QString> openFile(QWidget*, const OpenFileRequest&) override { return std::nullopt; }
-};
-
-void PrintPaths(const std::vector<std::string>& paths, char terminator)
+// A name as it is on disk, quoted for a message.
+std::string Quoted(const std::string& path)
 {
-    for (const std::string& path : paths) {
-        std::fwrite(path.data(), 1, path.size(), stdout);
-        std::fputc(terminator, stdout);
+    return "'" + path + "'";
+}
+
+// A closed standard stream would hand its number to the next file opened, and output meant
+// for it would land there. True when standard output was open.
+bool GuardStandardStreams()
+{
+    bool outputOpen = true;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1) continue;
+        if (fd == 1) outputOpen = false;
+        if (::open("/dev/null", O_RDWR) != fd) return false;
     }
+    return outputOpen;
+}
+
+// Writes bytes to standard output; false with errno set when they could not all be written.
+bool WriteOutput(const char* data, std::size_t size)
+{
+    return std::fwrite(data, 1, size, stdout) == size;
+}
+
+bool FinishOutput(bool outputOpen)
+{
+    if (!outputOpen) errno = EBADF;
+    const bool written = outputOpen && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
+    if (!written) PrintError(std::string("cannot write the output: ") + std::strerror(errno != 0 ? errno : EIO));
+    return written;
+}
+
+bool IsForbiddenFolder(int refusal)
+{
+    return refusal == RefusedRootFolder || refusal == RefusedHomeFolder || refusal == RefusedSystemFolder;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    const bool outputOpen = GuardStandardStreams();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("scratchwell-cli"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(build::VersionText));
@@ -74,15 +102,29 @@ int main(int argc, char* argv[])
     parser.setApplicationDescription(QStringLiteral(
         "Counts, lists or clears what lies below the folders Scratchwell watches. Clearing deletes\n"
         "every file and sub-folder found; files whose names end with an excluded extension, the\n"
-        "folders that hold them and the watched folders themselves stay. Links are never followed.\n"
+        "folders that hold them and the watched folders themselves stay. Links below a watched\n"
+        "folder are never followed; a link on the way to a watched folder is followed only when\n"
+        "you or root own it. The root folder, your home folder, the folders that hold it and the\n"
+        "top-level system folders are never watched, and nothing on another file system below a\n"
+        "watched folder is entered.\n"
+        "What is still in use stays too and is not counted: files other programs hold open, folders\n"
+        "they lock (with everything in them), and, with an age set, what changed more recently;\n"
+        "so do the folders that hold such entries.\n"
         "\n"
         "Commands:\n"
         "  status   print the number of files and folders found\n"
         "  list     print every path found, the folders first, one per line\n"
-        "  clear    delete what is found; exit status 1 when anything could not be removed\n"
+        "           (with --kept: what stays instead, as REASON TAB PATH; the reasons are\n"
+        "           open, locked, newer and excluded)\n"
+        "  clear    delete what is found\n"
         "\n"
-        "Exit status 2 on a usage error or when no folder is configured or given."));
-    parser.addHelpOption();
+        "Exit status: 0 on success; 1 when anything found could not be removed, a folder could\n"
+        "not be listed, a watched folder was refused or none can be used, or the output could\n"
+        "not be written; 2 on a usage error, when no folder is configured or given, or when a\n"
+        "watched folder is one that is never watched."));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Displays help on commandline options."));
+    parser.addOption(helpOption);
     parser.addVersionOption();
     const QCommandLineOption nulOption(QStringLiteral("0"), QStringLiteral("list: end each path with NUL, not newline."));
     const QCommandLineOption folderOption(
@@ -92,12 +134,29 @@ int main(int argc, char* argv[])
         QStringLiteral("exclude"),
         QStringLiteral("Keep files whose names end with EXT, instead of the configured exclusions (repeatable)."),
         QStringLiteral("EXT"));
-    parser.addOptions({nulOption, folderOption, excludeOption});
+    const QCommandLineOption keptOption(QStringLiteral("kept"),
+                                        QStringLiteral("list: print what stays and why instead of what is found."));
+    const QCommandLineOption keepNewerOption(
+        QStringLiteral("keep-newer"),
+        QStringLiteral("Keep what changed less than MINUTES minutes ago (0: off), instead of the configured age."),
+        QStringLiteral("MINUTES"));
+    const QCommandLineOption noKeepOpenOption(
+        QStringLiteral("no-keep-open"),
+        QStringLiteral("Count and clear also files other programs hold open and folders they lock."));
+    parser.addOptions({nulOption, folderOption, excludeOption, keptOption, keepNewerOption, noKeepOpenOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("status, list or clear."));
 
     if (!parser.parse(QCoreApplication::arguments())) return UsageError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) parser.showHelp(ExitDone);
-    if (parser.isSet(QStringLiteral("version"))) parser.showVersion();
+    if (parser.isSet(helpOption)) {
+        const QByteArray help = parser.helpText().toLocal8Bit();
+        WriteOutput(help.constData(), static_cast<std::size_t>(help.size()));
+        return FinishOutput(outputOpen) ? ExitDone : ExitFailed;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        const std::string line = "scratchwell-cli " + std::string(build::VersionText) + "\n";
+        WriteOutput(line.data(), line.size());
+        return FinishOutput(outputOpen) ? ExitDone : ExitFailed;
+    }
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != 1) return UsageError(QStringLiteral("give exactly one command: status, list or clear"));
@@ -106,70 +165,142 @@ int main(int argc, char* argv[])
         return UsageError(QStringLiteral("unknown command '%1'").arg(command));
     if (parser.isSet(nulOption) && command != QLatin1String("list"))
         return UsageError(QStringLiteral("-0 goes with list only"));
+    if (parser.isSet(keptOption) && command != QLatin1String("list"))
+        return UsageError(QStringLiteral("--kept goes with list only"));
+    std::optional<int> keepNewer;
+    if (parser.isSet(keepNewerOption)) {
+        bool ok = false;
+        const QString minutes = parser.value(keepNewerOption);
+        const int value = minutes.toInt(&ok);
+        if (!ok || value < 0 || value > MaxKeepNewerThanMinutes || minutes.trimmed() != minutes)
+            return UsageError(QStringLiteral("--keep-newer needs a whole number of minutes from 0 to %1, not '%2'")
+                                  .arg(MaxKeepNewerThanMinutes)
+                                  .arg(minutes));
+        keepNewer = value;
+    }
 
     codeMain state;
     QtSettingsStore store;
     const bool configured = LoadConfig(state, store);
 
-    if (parser.isSet(folderOption)) {
-        QStringList folders;
-        for (const QString& given : parser.values(folderOption)) {
-            // The folder as the system resolves it: absolute, without "." or ".." or links.
-            const QString folder = given.isEmpty() ? QString() : QFileInfo(given).canonicalFilePath();
-            if (folder.isEmpty() || !FolderExists(folder))
-                return UsageError(QStringLiteral("not an existing folder: '%1'").arg(given));
-            folders.push_back(folder);
+    // The folders as bytes: a name given on the command line is kept exactly, never decoded.
+    std::vector<std::string> watched;
+    const bool given = parser.isSet(folderOption);
+    if (given) {
+        const auto raw = RawOptionValues(argc, argv, "folder", parser.values(folderOption));
+        if (!raw) return UsageError(QStringLiteral("a --folder name could not be read exactly"));
+        for (const std::string& folder : *raw) {
+            const auto absolute = folder.empty() ? std::nullopt : AbsolutePath(folder);
+            if (!absolute) return UsageError(QStringLiteral("not an existing folder: '%1'").arg(QFile::decodeName(folder.c_str())));
+            // Listed under the name the system resolves it to, as realpath would give it; a
+            // refused name is kept so that the scan refuses it with its cause.
+            const OpenedFolder opened = OpenWatchedFolder(*absolute);
+            if (opened.fd >= 0) ::close(opened.fd);
+            watched.push_back(opened.fd >= 0 ? opened.resolved : *absolute);
         }
-        state.TempFolder = folders;
-        state.FolderCount = static_cast<int>(folders.size());
     } else if (!configured) {
         PrintError(QStringLiteral("no folder is configured; give one with --folder DIR or set one up in Scratchwell"));
         return ExitUsage;
     } else {
-        // Say why a configured folder adds nothing, so that "Folders empty" is not taken for a clean disk.
         for (qsizetype n = 0; n < std::min<qsizetype>(state.FolderCount, state.TempFolder.size()); ++n) {
-            const QString& folder = state.TempFolder.at(n);
-            if (!IsWatchablePath(QFile::encodeName(folder).toStdString()))
-                PrintError(QStringLiteral("ignoring watched folder '%1': not an absolute path").arg(folder));
-            else if (!FolderExists(folder))
-                PrintError(QStringLiteral("watched folder '%1' does not exist").arg(folder));
+            std::string folder = QFile::encodeName(state.TempFolder.at(n)).toStdString();
+            if (IsWatchablePath(folder))
+                watched.push_back(std::move(folder));
+            else
+                PrintError("ignoring watched folder " + Quoted(folder) + ": not an absolute path");
         }
     }
 
+    QStringList exclusions = state.Exclusion.mid(0, std::max(0, state.ExclusionCount));
     if (parser.isSet(excludeOption)) {
-        QStringList exclusions;
-        for (const QString& given : parser.values(excludeOption)) {
+        exclusions.clear();
+        for (const QString& ending : parser.values(excludeOption)) {
             // An empty ending would match every name and keep everything.
-            if (given.isEmpty()) return UsageError(QStringLiteral("--exclude needs a non-empty EXT"));
-            exclusions.push_back(given.toLower());
+            if (ending.isEmpty()) return UsageError(QStringLiteral("--exclude needs a non-empty EXT"));
+            exclusions.push_back(ending.toLower());
         }
-        state.Exclusion = exclusions;
-        state.ExclusionCount = static_cast<int>(exclusions.size());
+    }
+    const ExclusionMatcher matcher(exclusions);
+
+    const KeepOptions keepOptions{.keepOpen = state.KeepOpenFiles != 0 && !parser.isSet(noKeepOpenOption),
+                                  .newerThanMinutes = keepNewer.value_or(state.KeepNewerThanMinutes)};
+    std::vector<ScannedFolder> scanned;
+    std::vector<KeptEntry> kept;
+    {
+        const KeepRule keep(keepOptions);  // the open files and locks of this moment
+        ScanWatchedFolders(watched, matcher, state.FoundFolders, state.FoundFiles, scanned, &keep,
+                           parser.isSet(keptOption) ? &kept : nullptr);
     }
 
-    // Like rm's --preserve-root: a slip of the keyboard must not empty the whole system.
-    if (command == QLatin1String("clear")) {
-        for (qsizetype n = 0; n < std::min<qsizetype>(state.FolderCount, state.TempFolder.size()); ++n)
-            if (QDir::cleanPath(state.TempFolder.at(n)) == QLatin1String("/"))
-                return UsageError(QStringLiteral("refusing to clear the root folder"));
+    // Like rm's --preserve-root: a slip of the keyboard or of a settings file must not empty the
+    // system. Checked after the scan (which never lists such a folder) and before anything goes.
+    bool forbidden = false;
+    for (const ScannedFolder& folder : scanned) {
+        if (IsForbiddenFolder(folder.refusal)) {
+            PrintError("refusing to watch " + Quoted(folder.path) + ": " + RefusalText(folder.refusal));
+            forbidden = true;
+        } else if (given && folder.refusal > 0) {
+            return UsageError(QStringLiteral("not an existing folder: '%1' (%2)")
+                                  .arg(QFile::decodeName(folder.path.c_str()), QString::fromLocal8Bit(std::strerror(folder.refusal))));
+        }
     }
+    if (forbidden) return ExitUsage;
 
-    ScanFolders(state);
+    bool failed = false;
+    bool usable = false;
+    for (const ScannedFolder& folder : scanned) {
+        if (folder.refusal == 0) usable = true;
+        else if (folder.refusal == ENOENT) PrintError("watched folder " + Quoted(folder.path) + " does not exist");
+        else if (folder.refusal > 0) PrintError("cannot open watched folder " + Quoted(folder.path) + ": " + RefusalText(folder.refusal));
+        else {
+            PrintError("refusing watched folder " + Quoted(folder.path) + ": " + RefusalText(folder.refusal));
+            failed = true;
+        }
+        for (const auto& unlisted : folder.unlisted) {
+            PrintError("cannot list " + Quoted(unlisted.path) + ": " + RefusalText(unlisted.error));
+            failed = true;
+        }
+    }
+    if (!usable) {
+        PrintError(QStringLiteral("none of the watched folders can be used"));
+        return ExitFailed;
+    }
 
     if (command == QLatin1String("status")) {
-        const QByteArray line =
-            (MiniCaptionText(static_cast<qsizetype>(state.FoundFiles.size()), static_cast<qsizetype>(state.FoundFolders.size())) +
-             QLatin1Char('\n'))
-                .toUtf8();
-        std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stdout);
-        return ExitDone;
+        const QByteArray line = (MiniCaptionText(static_cast<qsizetype>(state.FoundFiles.size()),
+                                                 static_cast<qsizetype>(state.FoundFolders.size())) +
+                                 QLatin1Char('\n'))
+                                    .toUtf8();
+        WriteOutput(line.constData(), static_cast<std::size_t>(line.size()));
+        return FinishOutput(outputOpen) && !failed ? ExitDone : ExitFailed;
+    }
+    if (command == QLatin1String("list") && parser.isSet(keptOption)) {
+        const char terminator = parser.isSet(nulOption) ? '\0' : '\n';
+        bool written = true;
+        for (const KeptEntry& entry : kept) {
+            const std::string_view reason = KeepReasonName(entry.reason);
+            written = written && WriteOutput(reason.data(), reason.size()) && WriteOutput("\t", 1) &&
+                      WriteOutput(entry.path.data(), entry.path.size()) && WriteOutput(&terminator, 1);
+        }
+        return FinishOutput(outputOpen && written) && !failed ? ExitDone : ExitFailed;
     }
     if (command == QLatin1String("list")) {
         const char terminator = parser.isSet(nulOption) ? '\0' : '\n';
-        PrintPaths(state.FoundFolders, terminator);
-        PrintPaths(state.FoundFiles, terminator);
-        return std::fflush(stdout) == 0 ? ExitDone : ExitFailed;
+        bool written = true;
+        for (const auto* paths : {&state.FoundFolders, &state.FoundFiles})
+            for (const std::string& path : *paths)
+                written = written && WriteOutput(path.data(), path.size()) && WriteOutput(&terminator, 1);
+        return FinishOutput(outputOpen && written) && !failed ? ExitDone : ExitFailed;
     }
-    StderrDialogs dialogs;
-    return ClearFolders(state, dialogs, nullptr) ? ExitDone : ExitFailed;
+
+    ClearKeeper keeper(keepOptions);  // looked at again, just before deleting
+    const auto failures = WithoutFoldersKeptForExclusions(
+        ClearFoundEntries(scanned, state.FoundFolders, state.FoundFiles, &keeper), matcher);
+    for (const ClearFailure& failure : failures) {
+        const bool refusedAbove = std::any_of(scanned.begin(), scanned.end(), [&failure](const ScannedFolder& folder) {
+            return folder.refusal < 0 && folder.path == failure.path;
+        });
+        if (!refusedAbove) PrintError("cannot remove " + Quoted(failure.path) + ": " + RefusalText(failure.error));
+    }
+    return failed || !failures.empty() ? ExitFailed : ExitDone;
 }

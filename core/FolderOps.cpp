@@ -2,12 +2,12 @@
 
 #include "ClearReport.h"
 #include "Dialogs.h"
-#include "ExclusionMatcher.h"
-#include "FolderClear.h"
 #include "FolderScan.h"
 #include "codeMain.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <algorithm>
 
 namespace scratchwell {
@@ -30,8 +30,21 @@ std::vector<std::string> WatchedFolderBytes(const codeMain& state)
 
 }  // namespace
 
-void ScanFolders(codeMain& state)
+KeepOptions KeepOptionsOf(const codeMain& state)
 {
+    return {.keepOpen = state.KeepOpenFiles != 0, .newerThanMinutes = std::max(0, state.KeepNewerThanMinutes)};
+}
+
+void AssertStateThread()
+{
+    Q_ASSERT_X(QCoreApplication::instance() == nullptr ||
+                   QThread::currentThread() == QCoreApplication::instance()->thread(),
+               "codeMain", "the shared state belongs to the main thread");
+}
+
+ScanRequest PrepareScan(codeMain& state)
+{
+    AssertStateThread();
     // A scan gives each watched folder its trailing "/" in place; an empty entry stays empty
     // (it would otherwise read as the root folder) and is never scanned.
     const auto count = std::min<qsizetype>(state.FolderCount, state.TempFolder.size());
@@ -39,18 +52,76 @@ void ScanFolders(codeMain& state)
         QString& folder = state.TempFolder[n];
         if (folder.startsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     }
-    std::vector<std::string> watched = WatchedFolderBytes(state);
-    const ExclusionMatcher exclusions(state.Exclusion.mid(0, std::max(0, state.ExclusionCount)));
-    ScanWatchedFolders(watched, exclusions, state.FoundFolders, state.FoundFiles);
+    return {WatchedFolderBytes(state), state.Exclusion.mid(0, std::max(0, state.ExclusionCount)),
+            KeepOptionsOf(state), ScanCache::MarkOf(state.FoundFolders, state.FoundFiles)};
+}
+
+ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept, ScanCache* cache)
+{
+    std::vector<std::string> watched = request.watched;
+    const ExclusionMatcher exclusions(request.exclusions);
+    const KeepRule keep(request.keep);  // the open files and locks of this moment
+    ScanLists lists;
+    lists.held = request.held;
+    lists.unchanged = ScanWatchedFolders(watched, exclusions, lists.folders, lists.files, lists.scanned, &keep, kept,
+                                         cache, &request.held);
+    return lists;
+}
+
+bool ApplyScan(codeMain& state, ScanLists lists)
+{
+    AssertStateThread();
+    if (lists.unchanged) {
+        // Nothing changed since the lists the scan was handed: they stay, unless something
+        // else replaced them meanwhile.
+        if (ScanCache::MarkOf(state.FoundFolders, state.FoundFiles) != lists.held) return false;
+    } else {
+        state.FoundFolders = std::move(lists.folders);
+        state.FoundFiles = std::move(lists.files);
+    }
+    state.ScannedFolders = std::move(lists.scanned);
+    return true;
+}
+
+void ScanFolders(codeMain& state, std::vector<KeptEntry>* kept, ScanCache* cache)
+{
+    ApplyScan(state, RunScan(PrepareScan(state), kept, cache));  // nothing else runs meanwhile
+}
+
+ClearRequest PrepareClear(codeMain& state)
+{
+    AssertStateThread();
+    return {state.ScannedFolders, std::move(state.FoundFolders), std::move(state.FoundFiles), KeepOptionsOf(state)};
+}
+
+void ReturnClearedLists(codeMain& state, ClearRequest request)
+{
+    AssertStateThread();
+    state.FoundFolders = std::move(request.folders);
+    state.FoundFiles = std::move(request.files);
+}
+
+std::vector<ClearFailure> RunClear(const ClearRequest& request, ClearProgress* progress)
+{
+    ClearKeeper keeper(request.keep);  // looked at again, just before deleting
+    return ClearFoundEntries(request.watched, request.folders, request.files, &keeper, progress);
+}
+
+bool ReportClear(const std::vector<ClearFailure>& failures, Dialogs& dialogs, QWidget* owner)
+{
+    if (failures.empty()) return true;
+    const auto lines = static_cast<std::size_t>(std::max(1, dialogs.messageLinesThatFit(owner)));
+    dialogs.messageBox(owner, ClearReportText(failures, lines), QCoreApplication::translate("ClearReport", ClearReportTitle), MessageIcon::Information,
+                       MessageButtons::Ok);
+    return false;
 }
 
 bool ClearFolders(const codeMain& state, Dialogs& dialogs, QWidget* owner)
 {
-    const auto failures = ClearFoundEntries(WatchedFolderBytes(state), state.FoundFolders, state.FoundFiles);
-    if (failures.empty()) return true;
-    dialogs.messageBox(owner, ClearReportText(failures), ClearReportTitle, MessageIcon::Information,
-                       MessageButtons::Ok);
-    return false;
+    AssertStateThread();
+    // Copies of the found lists share their bytes; the state keeps its own.
+    const ClearRequest request{state.ScannedFolders, state.FoundFolders, state.FoundFiles, KeepOptionsOf(state)};
+    return ReportClear(RunClear(request), dialogs, owner);
 }
 
 }  // namespace scratchwell

@@ -1,5 +1,14 @@
 #pragma once
 
+#include "ExclusionMatcher.h"
+#include "FolderClear.h"
+#include "ScanCache.h"
+#include "ScanKeeper.h"
+
+#include <QStringList>
+#include <string>
+#include <vector>
+
 class QWidget;
 
 namespace scratchwell {
@@ -7,13 +16,72 @@ namespace scratchwell {
 struct codeMain;
 class Dialogs;
 
+// What a scan needs, copied from the shared state so that it can run on another thread.
+struct ScanRequest {
+    std::vector<std::string> watched;  // absolute, each ending with "/"
+    QStringList exclusions;
+    KeepOptions keep;
+    ScanCache::ListsMark held;  // the lists the state holds now
+};
+
+// What a scan found, to be put into the shared state in one step.
+struct ScanLists {
+    FoundPaths folders;
+    FoundPaths files;
+    std::vector<ScannedFolder> scanned;  // the watched folders as this scan found them
+    // Nothing changed since the scan that made the lists marked held: folders and files are
+    // empty, and those lists stay.
+    bool unchanged = false;
+    ScanCache::ListsMark held;
+};
+
+// What a clear needs: the watched folders as the scan found them, and the found lists, lent to
+// it while it runs.
+struct ClearRequest {
+    std::vector<ScannedFolder> watched;
+    FoundPaths folders;
+    FoundPaths files;
+    KeepOptions keep;
+};
+
+// The steps of a scan, split so that the middle one can run off the window's thread: the
+// first and last touch the shared state and belong to the thread that owns it.
+ScanRequest PrepareScan(codeMain& state);  // also gives each watched folder its trailing "/"
+// What stays by the keep settings is left out of the lists; kept, when given, receives it.
+// cache, lent to the scan by whoever keeps it from one scan to the next, spares reading
+// unchanged folders.
+ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept = nullptr, ScanCache* cache = nullptr);
+// False, changing nothing, when the scan found nothing changed but the state's lists are no
+// longer those it was handed (replaced or lent meanwhile): scan again.
+bool ApplyScan(codeMain& state, ScanLists lists);
+
 // Empties FoundFolders and FoundFiles and scans every watched folder: for each one its
 // sub-folders at any depth and its own files, then the files of every found sub-folder.
-void ScanFolders(codeMain& state);
+// What stays by the keep settings (open files, locked folders, recent changes) is left out of
+// both lists, and so is every folder holding it; kept, when given, receives those entries and
+// the excluded files, each with its reason. cache as for RunScan.
+void ScanFolders(codeMain& state, std::vector<KeptEntry>* kept = nullptr, ScanCache* cache = nullptr);
+
+// The keep settings of the state.
+KeepOptions KeepOptionsOf(const codeMain& state);
+
+// The steps of a clear: the request takes the found lists out of the shared state (nothing
+// may read them until they are returned), the clear itself touches nothing but the disk and
+// progress, and the report shows any failure in one message box owned by owner (true when
+// there was none).
+ClearRequest PrepareClear(codeMain& state);
+void ReturnClearedLists(codeMain& state, ClearRequest request);
+std::vector<ClearFailure> RunClear(const ClearRequest& request, ClearProgress* progress = nullptr);
+bool ReportClear(const std::vector<ClearFailure>& failures, Dialogs& dialogs, QWidget* owner);
 
 // Deletes what the last scan found, files last to first, then folders last to first, never
 // the watched folders and never anything outside them. Failures are reported together in
-// one message box owned by owner. True when everything was removed.
+// one message box owned by owner. True when everything was removed. The open files, locks and
+// ages are looked at again just before deleting: what stays at that moment is left, silently.
 bool ClearFolders(const codeMain& state, Dialogs& dialogs, QWidget* owner);
+
+// In debug builds, stops the program when the shared state is touched off the thread that
+// owns it (the application's main thread).
+void AssertStateThread();
 
 }  // namespace scratchwell

@@ -34,11 +34,13 @@ public:
     }
 
     // A timer interval of zero or less would make a timer that never rests: such text, like
-    // text that is not a number, reads as the default.
+    // text that is not a number, reads as the default. The dialog offers one second at least;
+    // a shorter stored interval would rescan hundreds of times a second, so it reads as one.
     std::int32_t interval(const QString& key, std::int32_t defaultValue) const
     {
+        constexpr std::int32_t shortest = 1000;
         const std::int32_t value = number<std::int32_t>(key, defaultValue);
-        return value > 0 ? value : defaultValue;
+        return value > 0 ? std::max(value, shortest) : defaultValue;
     }
 
     // A list count that is not a number or is negative reads as 0; one above the number of
@@ -81,9 +83,12 @@ bool LoadConfig(codeMain& state, const SettingsStore& store)
     state.ExclusionCount = 0;
     state.Boot = 0;
     state.SoundFile.clear();
+    state.KeepOpenFiles = 1;
+    state.KeepNewerThanMinutes = 0;
 
     state.FoundFolders.clear();
     state.FoundFiles.clear();
+    state.ScannedFolders.clear();
 
     state.FolderCount = options.count(keys::FolderCount);
     if (state.FolderCount == 0) return false;
@@ -109,6 +114,11 @@ bool LoadConfig(codeMain& state, const SettingsStore& store)
             .trimmed()
             .toDouble(&ok);
     state.StayOnTop = ok && !std::isnan(stayOnTop) && stayOnTop != 0.0;
+
+    state.KeepOpenFiles = options.number<int>(keys::KeepOpenFiles, 1);
+    // A negative age reads as off; one beyond the longest as the longest.
+    state.KeepNewerThanMinutes =
+        std::clamp(options.number<int>(keys::KeepNewerThanMinutes, 0), 0, MaxKeepNewerThanMinutes);
 
     return true;
 }

@@ -6,6 +6,7 @@
 #include "TextHelpers.h"
 #include "codeMain.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace scratchwell {
@@ -14,7 +15,7 @@ QString MissingFolderQuestion(const QString& folder)
 {
     QString shown = folder;
     if (shown.endsWith(u'/')) shown.chop(1);
-    return shown + QStringLiteral("\n\nThis folder no longer exist.\n"
+    return shown + QCoreApplication::translate("MissingFolders", "\n\nThis folder no longer exist.\n"
                                   "Do you want to remove it from the specified temporary folders?");
 }
 
@@ -25,7 +26,7 @@ bool AskToRemoveMissingFolder(codeMain& state, Services& services, QWidget* owne
         const QString folder = state.TempFolder.at(n - 1);
         if (FolderExists(folder)) continue;
         const MessageAnswer answer = services.dialogs.messageBox(
-            owner, MissingFolderQuestion(folder), QStringLiteral("Scratchwell - Important:"),
+            owner, MissingFolderQuestion(folder), QCoreApplication::translate("MissingFolders", "Scratchwell - Important:"),
             MessageIcon::Information, MessageButtons::YesNo);
         if (answer != MessageAnswer::Yes) continue;
         state.TempFolder.removeAt(n - 1);

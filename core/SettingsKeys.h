@@ -20,10 +20,15 @@ inline const QString LongTimerFileCount = QStringLiteral("LongTimerFileCount");
 inline const QString ExclusionCount = QStringLiteral("ExclusionCount");
 inline const QString Exclusion = QStringLiteral("Exclusion");  // + 1..ExclusionCount
 inline const QString Boot = QStringLiteral("Boot");
+// Our own, after the keys above.
+inline const QString KeepOpenFiles = QStringLiteral("KeepOpenFiles");
+inline const QString KeepNewerThanMinutes = QStringLiteral("KeepNewerThanMinutes");
 
 inline const QString Left = QStringLiteral("Left");
 inline const QString Top = QStringLiteral("Top");
 inline const QString StayOnTop = QStringLiteral("StayOnTop");
+// Ours: "1" once the first-run notice about the tray has been shown.
+inline const QString TrayNoticeShown = QStringLiteral("TrayNoticeShown");
 
 inline QString numbered(const QString& prefix, int n)
 {

@@ -7,11 +7,30 @@
 #include "Services.h"
 #include "StartupWindows.h"
 #include "MissingFolders.h"
+#include "SettingsKeys.h"
+#include "SettingsStore.h"
 #include "codeMain.h"
 
 #include <QCoreApplication>
 
 namespace scratchwell {
+
+namespace {
+
+// A new user has just finished the first configuration and sees no window: say once where
+// the program went.
+void ShowTrayNoticeOnce(Services& services, StartupWindows& windows)
+{
+    SettingsStore& store = services.settings;
+    if (store.read(keys::Application, keys::StatusWindow, keys::TrayNoticeShown, {}) == QLatin1String("1"))
+        return;
+    windows.ShowTrayNotice(QStringLiteral("Scratchwell"),
+                           QCoreApplication::translate("Startup", "Scratchwell keeps watching your folders from the tray. "
+                                          "Click its icon there to show the status window."));
+    store.write(keys::Application, keys::StatusWindow, keys::TrayNoticeShown, QStringLiteral("1"));
+}
+
+}  // namespace
 
 QString CommandLine(const QStringList& argumentsWithoutProgram)
 {
@@ -21,11 +40,12 @@ QString CommandLine(const QStringList& argumentsWithoutProgram)
 void Main(codeMain& state, Services& services, StartupWindows& windows, InstanceGuard& instance,
           const QString& commandLine)
 {
+    bool configuredNow = false;
     // Each start-over is one more pass of this loop.
     for (;;) {
         if (instance.AnotherInstanceRunning()) {
-            services.dialogs.messageBox(nullptr, QStringLiteral("Scratchwell already active!!"),
-                                        QStringLiteral("Scratchwell - Duplicate Instance..."),
+            services.dialogs.messageBox(nullptr, QCoreApplication::translate("Startup", "Scratchwell already active!!"),
+                                        QCoreApplication::translate("Startup", "Scratchwell - Duplicate Instance..."),
                                         MessageIcon::Error, MessageButtons::Ok);
             services.programEnd.endNow();
             return;
@@ -41,11 +61,12 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
             QCoreApplication::processEvents();
             windows.UnloadSplash();
             SetBusyPointer(false);
-            services.dialogs.messageBox(nullptr, QStringLiteral("Please configure this program..."),
-                                        QStringLiteral("Scratchwell - Request:"),
+            services.dialogs.messageBox(nullptr, QCoreApplication::translate("Startup", "Please configure this program..."),
+                                        QCoreApplication::translate("Startup", "Scratchwell - Request:"),
                                         MessageIcon::Warning, MessageButtons::Ok);
             windows.ShowFirstRunOptions();
             state.FirstRun = false;
+            configuredNow = true;
             continue;
         }
 
@@ -59,10 +80,11 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
         windows.LoadStatusWindow();
         QCoreApplication::processEvents();
         // Without a notification area the hidden window could never be reached.
-        if (switches.contains(QStringLiteral("/s")) || !windows.TrayAvailable())
-            windows.ShowStatusWindow();
+        const bool shown = switches.contains(QStringLiteral("/s")) || !windows.TrayAvailable();
+        if (shown) windows.ShowStatusWindow();
         windows.UnloadSplash();
         QCoreApplication::processEvents();
+        if (configuredNow && !shown) ShowTrayNoticeOnce(services, windows);
     } else {
         windows.SetSplashKeyPreview(false);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+class QString;
+
 namespace scratchwell {
 
 // The windows the start-up sequence drives. The program hands in its real windows; tests
@@ -25,6 +27,9 @@ public:
 
     // False when the desktop has no notification area to hold the tray icon.
     virtual bool TrayAvailable() const = 0;
+
+    // A passing notification from the status window's tray icon.
+    virtual void ShowTrayNotice(const QString& title, const QString& text) = 0;
 };
 
 }  // namespace scratchwell

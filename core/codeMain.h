@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FolderScan.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -7,6 +9,9 @@
 #include <vector>
 
 namespace scratchwell {
+
+// The longest age threshold the settings hold: one year.
+inline constexpr int MaxKeepNewerThanMinutes = 525600;
 
 // The shared state of the whole run. One object, owned by main() (or by a test), handed by
 // reference to the windows that use it.
@@ -27,12 +32,16 @@ struct codeMain {
     int ExclusionCount = 0;        // entries of Exclusion
     int Boot = 0;
     bool StayOnTop = false;        // not reset by LoadConfig
+    // What stays because it is still in use.
+    int KeepOpenFiles = 1;         // files other programs hold open, folders they flock
+    int KeepNewerThanMinutes = 0;  // entries changed less than this long ago; 0 is off
 
     bool FirstRun = false;
 
     // The last scan.
-    std::vector<std::string> FoundFolders;
-    std::vector<std::string> FoundFiles;
+    FoundPaths FoundFolders;
+    FoundPaths FoundFiles;
+    std::vector<ScannedFolder> ScannedFolders;  // the watched folders as that scan found them
 
     // The contents window.
     std::int64_t ListedBytes = 0;

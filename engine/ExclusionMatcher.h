@@ -16,6 +16,7 @@ public:
 
     bool excludes(std::string_view name) const;
     bool empty() const { return endings_.empty(); }
+    const std::vector<std::string>& endings() const { return endings_; }
 
 private:
     std::vector<std::string> endings_;  // lower case, UTF-8

@@ -20,16 +20,46 @@ bool IsPlainName(std::string_view name)
            name.find('\0') == std::string_view::npos;
 }
 
-bool MakeOwnFolderWritable(int fd)
+FolderChain::FolderChain(int rootFd, std::vector<ChangedMode>* changedModes, bool checkMounts)
+    : root_(rootFd), changedModes_(changedModes), checkMounts_(checkMounts)
 {
+    if (!IdentityAt(root_, "", rootIdentity_)) root_ = -1;  // not a usable folder: every open fails
+}
+
+bool FolderChain::makeWritable()
+{
+    return makeWritable(levels_.empty() ? root_ : levels_.back().fd, path_);
+}
+
+bool FolderChain::makeWritable(int fd, std::string_view relative)
+{
+    if (changedModes_ == nullptr) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
     constexpr mode_t wanted = S_IWUSR | S_IXUSR;
     if ((st.st_mode & wanted) == wanted) return false;
-    return ::fchmod(fd, (st.st_mode & 07777) | wanted) == 0;
+    FolderIdentity identity;
+    if (!IdentityAt(fd, "", identity)) return false;
+    if (::fchmod(fd, (st.st_mode & 07777) | wanted) != 0) return false;
+    changedModes_->push_back({std::string(relative), identity, static_cast<mode_t>(st.st_mode & 07777)});
+    return true;
 }
 
-FolderChain::FolderChain(int rootFd, bool mendAccess) : root_(rootFd), mendAccess_(mendAccess) {}
+void RestoreModes(int rootFd, std::vector<FolderChain::ChangedMode>& changedModes)
+{
+    // Deepest first: putting back a parent's mode may take away the right to reach its children.
+    std::stable_sort(changedModes.begin(), changedModes.end(), [](const auto& a, const auto& b) {
+        return std::count(a.relative.begin(), a.relative.end(), '/') >
+               std::count(b.relative.begin(), b.relative.end(), '/');
+    });
+    FolderChain chain(rootFd);
+    for (const FolderChain::ChangedMode& changed : changedModes) {
+        const int fd = chain.open(changed.relative);
+        FolderIdentity identity;
+        if (fd >= 0 && IdentityAt(fd, "", identity) && identity == changed.identity) ::fchmod(fd, changed.mode);
+    }
+    changedModes.clear();
+}
 
 FolderChain::~FolderChain()
 {
@@ -55,9 +85,14 @@ bool FolderChain::push(std::string_view name)
     const int parent = levels_.empty() ? root_ : levels_.back().fd;
     const std::string entry(name);
     int fd = ::openat(parent, entry.c_str(), FolderFlags);
-    if (fd < 0 && errno == EACCES && mendAccess_ && MakeOwnFolderWritable(parent))
-        fd = ::openat(parent, entry.c_str(), FolderFlags);
+    if (fd < 0 && errno == EACCES && makeWritable(parent, path_)) fd = ::openat(parent, entry.c_str(), FolderFlags);
     if (fd < 0) return false;
+    FolderIdentity identity;
+    if (checkMounts_ && (!IdentityAt(fd, "", identity) || !identity.sameMount(rootIdentity_))) {
+        ::close(fd);
+        errno = EXDEV;
+        return false;
+    }
 
     path_ += name;
     path_ += '/';
@@ -72,6 +107,10 @@ bool FolderChain::push(std::string_view name)
 
 int FolderChain::open(std::string_view relative)
 {
+    if (root_ < 0) {
+        errno = EBADF;
+        return -1;
+    }
     // Keep the leading folders both paths share; ends of levels sit just past a "/", so a level
     // is shared when the paths agree up to its end.
     const auto limit = std::min(path_.size(), relative.size());

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "FolderScan.h"
+#include "KeepRule.h"
+
+#include <atomic>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -7,20 +12,37 @@ namespace scratchwell {
 
 struct ClearFailure {
     std::string path;
-    int error;  // errno of the last step that failed
+    int error;  // errno of the last step that failed, or a RefusalCause
+};
+
+// Shared with a clear running on another thread: how far it got, and a request to stop.
+struct ClearProgress {
+    std::atomic<std::size_t> done{0};     // entries tried, removed or not
+    std::atomic<std::size_t> removed{0};  // entries removed (not those left in use)
+    std::atomic<bool> cancel{false};      // stop before the next entry
 };
 
 // Removes foundFiles from the last to the first, then foundFolders (each ending with "/") from
 // the last to the first, and returns every failure in the order it happened.
 //
 // Nothing outside the watched folders is ever removed, even when the tree changed since the
-// scan: each entry is reached from a descriptor of the watched folder that holds it, opening
-// each folder below with O_NOFOLLOW, and removed relative to its folder's descriptor; a path
-// whose folders are no longer folders fails. The watched folders themselves are never removed.
-// A read-only folder the user owns is given u+wx when a removal in it is refused, and the
-// removal is tried once more.
-std::vector<ClearFailure> ClearFoundEntries(const std::vector<std::string>& watched,
-                                            const std::vector<std::string>& foundFolders,
-                                            const std::vector<std::string>& foundFiles);
+// scan: each watched folder is opened again as the scan opened it and must be the very folder
+// the scan listed (else each of its entries fails with RefusedReplaced); each entry is reached
+// from that descriptor, opening each folder below with O_NOFOLLOW and never crossing into
+// another mount, and removed relative to its folder's descriptor; a path whose folders are no
+// longer folders fails. The watched folders themselves are never removed. A read-only folder
+// the user owns is given u+wx when a removal in it is refused, the removal is tried once more,
+// and every such folder that remains gets its mode back at the end.
+//
+// A watched folder the scan refused for a RefusalCause is a failure of its own, first.
+//
+// With a keeper, what stays at the moment of its removal (and each folder above it) is left in
+// place silently, neither removed nor a failure.
+//
+// With progress, each entry tried is counted there, and a cancel request stops the clear
+// after the entry being removed; the entries not tried are not failures.
+std::vector<ClearFailure> ClearFoundEntries(const std::vector<ScannedFolder>& watched,
+                                            const FoundPaths& foundFolders, const FoundPaths& foundFiles,
+                                            ClearKeeper* keeper = nullptr, ClearProgress* progress = nullptr);
 
 }  // namespace scratchwell

@@ -3,8 +3,9 @@
 #include "FolderChain.h"
 
 #include <algorithm>
+#include <memory>
+#include <thread>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,15 +28,6 @@ void EnsureTrailingSlash(std::string& path)
     if (!path.ends_with('/')) path += '/';
 }
 
-std::string Joined(std::string_view folder, std::string_view name, bool asFolder)
-{
-    std::string path;
-    path.reserve(folder.size() + name.size() + (asFolder ? 1 : 0));
-    path.append(folder).append(name);
-    if (asFolder) path.push_back('/');
-    return path;
-}
-
 }  // namespace
 
 bool IsWatchablePath(std::string_view path)
@@ -43,63 +35,113 @@ bool IsWatchablePath(std::string_view path)
     return !path.empty() && path.front() == '/' && path.find('\0') == std::string_view::npos;
 }
 
-// Reads the folder behind fd into listing_, sorted by name bytes; fd stays open and usable.
-void FolderScan::read(int fd)
+std::string_view FolderScan::relative(std::string_view path) const
 {
-    listing_.names.clear();
-    listing_.items.clear();
-    const int listing = ::dup(fd);
-    if (listing < 0) return;
-    DIR* dir = ::fdopendir(listing);
-    if (dir == nullptr) {
-        ::close(listing);
-        return;
-    }
-    ::rewinddir(dir);  // the duplicate shares its offset with fd
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view name(e->d_name);
-        if (name == "." || name == "..") continue;
-        bool folder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {  // only some file systems leave the type out
-            struct stat st {};
-            if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno == ENOENT) continue;  // gone meanwhile
-            } else {
-                folder = S_ISDIR(st.st_mode);
-            }
-        }
-        listing_.items.push_back({listing_.names.size(), name.size(), folder});
-        listing_.names.append(name);
-    }
-    ::closedir(dir);
-    std::sort(listing_.items.begin(), listing_.items.end(),
-              [this](const Listing::Item& a, const Listing::Item& b) { return listing_.name(a) < listing_.name(b); });
+    path.remove_prefix(std::min(watchedLength_, path.size()));
+    if (path.ends_with('/')) path.remove_suffix(1);
+    return path;
 }
 
-void FolderScan::listFolder(int fd, const std::string& path, std::vector<std::string>* foundFolders)
+const FolderListing& FolderScan::read(int fd, const std::string& path)
 {
-    read(fd);
-    KeptFiles kept;
-    for (const Listing::Item& item : listing_.items) {
-        const std::string_view name = listing_.name(item);
-        if (item.folder) {
-            if (foundFolders != nullptr && !IsRecycled(name)) foundFolders->push_back(Joined(path, name, true));
-        } else if (!exclusions_.excludes(name)) {
-            kept.names.append(name).push_back('\0');
+    if (cache_ != nullptr) return cache_->listing(fd, relative(path));
+    ReadFolderListing(fd, listing_);
+    return listing_;
+}
+
+unsigned FolderScan::DefaultReaders()
+{
+    constexpr unsigned most = 6;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores <= 1 ? 0 : std::min(cores, most);
+}
+
+// A sub-folder is entered when it is on its watched folder's mount and is no watched folder.
+// Safe on several threads at once: it reads only what a scan of one watched folder keeps.
+bool FolderScan::enters(const TreeReadAhead::Subfolder& subfolder) const
+{
+    if (!subfolder.known) return subfolder.error != ENOENT;  // a folder gone meanwhile adds nothing
+    return subfolder.identity.sameMount(top_) &&
+           std::none_of(watched_.begin(), watched_.end(),
+                        [&subfolder](const FolderIdentity& w) { return w.sameFolder(subfolder.identity); });
+}
+
+bool FolderScan::entersKnown(const std::string& path, std::string_view name, const TreeReadAhead::Subfolder& subfolder)
+{
+    const bool entered = enters(subfolder);
+    if (!entered && subfolder.known && cache_ != nullptr) {
+        std::string left(relative(path));
+        if (!left.empty()) left += '/';
+        cache_->leftOut(left.append(name), subfolder.identity);
+    }
+    return entered;
+}
+
+bool FolderScan::entersFolder(int fd, const std::string& path, const char* name)
+{
+    TreeReadAhead::Subfolder subfolder;
+    subfolder.known = IdentityAt(fd, name, subfolder.identity);
+    subfolder.error = subfolder.known ? 0 : errno;
+    return entersKnown(path, name, subfolder);
+}
+
+FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, FoundPaths* foundFolders,
+                                             const TreeReadAhead::Folder* ahead)
+{
+    const FolderListing& listing =
+        ahead == nullptr    ? read(fd, path)
+        : cache_ != nullptr ? cache_->listingRead(relative(path), ahead->stamp, ahead->listing)
+                            : ahead->listing;
+    if (keeper_ != nullptr) {
+        if (ahead == nullptr) {
+            keeper_->beginFolder(fd, path);
+        } else if (ahead->identified) {
+            keeper_->beginFolder(EntryId{ahead->identity.device, ahead->identity.inode}, path);
+        }
+    }
+    const auto stays = [&](const FolderListing::Item& item, std::string_view name) {
+        return keeper_ != nullptr &&
+               keeper_->judge(path, name, item.inode, item.folder()) == ScanKeeper::Verdict::Keep;
+    };
+    KeptFiles kept{keptNames_.size(), 0, true};
+    std::string entry;
+    std::size_t folderItem = 0;  // ordinal among the listing's folders, as the readers count them
+    for (const FolderListing::Item& item : listing.items) {
+        const std::string_view name = listing.name(item);
+        if (item.folder()) {
+            const std::size_t ordinal = folderItem++;
+            if (foundFolders == nullptr || IsRecycled(name)) continue;
+            entry.assign(name);
+            const bool entered = ahead != nullptr ? entersKnown(path, name, ahead->subfolders[ordinal])
+                                                  : entersFolder(fd, path, entry.c_str());
+            // A folder that stays but not with its contents is still found, and searched; the
+            // keeper takes it out of the list once the scan is done.
+            if (entered && !stays(item, name)) {
+                entry.push_back('/');
+                foundFolders->push_back(path, entry);
+            }
+        } else if (exclusions_.excludes(name)) {
+            if (keeper_ != nullptr) keeper_->excluded(path, name);
+        } else if (!stays(item, name)) {
+            keptNames_.append(name).push_back('\0');
             ++kept.count;
         }
     }
     keptCount_ += kept.count;
-    keptFiles_[path] = std::move(kept);
+    return kept;
 }
 
-void FolderScan::ListSubfolders(std::string& path, std::vector<std::string>& foundFolders)
+void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFolders)
 {
     EnsureTrailingSlash(path);
-    const int root = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0) return;
+    watchedLength_ = path.size();
+    folders_ = &foundFolders;
+    if (!IdentityAt(root, "", top_)) {
+        if (cache_ != nullptr) cache_->unsure();
+        return;
+    }
     {
-        FolderChain chain(root);
+        FolderChain chain(root, nullptr, false);
         // Positions [next, end) of foundFolders still to be descended into, one range per level
         // of the descent; the top range belongs to the deepest folder listed so far.
         struct Range {
@@ -108,8 +150,25 @@ void FolderScan::ListSubfolders(std::string& path, std::vector<std::string>& fou
         };
         std::vector<Range> pending;
         std::size_t before = foundFolders.size();
-        listFolder(root, path, &foundFolders);
+        keptTops_.emplace_back(path, listFolder(root, path, &foundFolders));
         if (foundFolders.size() > before) pending.push_back({before, foundFolders.size()});
+        // Without a cache, or with one that holds nothing yet, every folder is read: a few
+        // threads read ahead of this walk.
+        std::unique_ptr<TreeReadAhead> ahead;
+        if ((cache_ == nullptr || cacheWasEmpty_) && readers_ > 0 &&
+            foundFolders.size() > before) {
+            ahead = std::make_unique<TreeReadAhead>(
+                root, [this](std::string_view, const TreeReadAhead::Subfolder& s) { return enters(s); },
+                [](std::string_view name) { return IsRecycled(name); }, readers_, cache_ != nullptr);
+            std::vector<std::string> below;
+            for (std::size_t k = before; k < foundFolders.size(); ++k)
+                below.push_back(std::string(foundFolders.nameOf(k)));
+            ahead->start(below);
+        }
+        const auto keep = [this](std::size_t position, KeptFiles kept) {
+            if (keptBelow_.size() <= position) keptBelow_.resize(position + 1);
+            keptBelow_[position] = kept;
+        };
 
         while (!pending.empty()) {
             Range& range = pending.back();
@@ -117,57 +176,140 @@ void FolderScan::ListSubfolders(std::string& path, std::vector<std::string>& fou
                 pending.pop_back();
                 continue;
             }
-            const std::string folder = foundFolders[range.next++];
+            const std::size_t position = range.next++;
+            const std::string folder = foundFolders[position];
+            if (ahead != nullptr) {
+                if (const auto early = ahead->take(folder.substr(path.size()))) {
+                    if (early->error != 0) {
+                        unlisted_.push_back({folder, early->error});
+                        if (cache_ != nullptr) cache_->unopened(root, relative(folder), early->error, folder);
+                        keep(position, {0, 0, true});
+                        continue;
+                    }
+                    before = foundFolders.size();
+                    keep(position, listFolder(-1, folder, &foundFolders, early.get()));
+                    if (foundFolders.size() > before) pending.push_back({before, foundFolders.size()});
+                    continue;
+                }
+            }
             const int fd = chain.open(std::string_view(folder).substr(path.size()));
             if (fd < 0) {
-                keptFiles_[folder];  // cannot be listed: no files, and nothing below it is found
+                unlisted_.push_back({folder, errno});
+                if (cache_ != nullptr) cache_->unopened(root, relative(folder), errno, folder);
+                keep(position, {0, 0, true});  // cannot be listed: no files, and nothing below it is found
                 continue;
             }
             before = foundFolders.size();
-            listFolder(fd, folder, &foundFolders);
+            keep(position, listFolder(fd, folder, &foundFolders));
             if (foundFolders.size() > before) pending.push_back({before, foundFolders.size()});
         }
     }
-    ::close(root);
 }
 
-void FolderScan::ListFiles(std::string& path, std::vector<std::string>& foundFiles)
+void FolderScan::handOut(KeptFiles& kept, std::string_view path, FoundPaths& foundFiles)
 {
-    EnsureTrailingSlash(path);
-    auto kept = keptFiles_.find(path);
-    if (kept == keptFiles_.end()) {
-        // Only reached for a folder ListSubfolders did not list; like a watched folder it is
-        // opened by its path, a link at its end followed.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) return;
-        listFolder(fd, path, nullptr);
-        ::close(fd);
-        kept = keptFiles_.find(path);
-    }
-    const std::string_view names = kept->second.names;
-    for (std::size_t start = 0; start < names.size();) {
-        const std::size_t end = names.find('\0', start);
-        foundFiles.push_back(Joined(path, names.substr(start, end - start), false));
+    if (!kept.pending) return;  // never listed, or handed out already
+    kept.pending = false;
+    std::size_t start = kept.offset;
+    for (std::size_t n = 0; n < kept.count; ++n) {
+        const std::size_t end = keptNames_.find('\0', start);
+        foundFiles.push_back(path, std::string_view(keptNames_).substr(start, end - start));
         start = end + 1;
     }
-    keptCount_ -= kept->second.count;
-    keptFiles_.erase(kept);
+    keptCount_ -= kept.count;
 }
 
-void ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions,
-                        std::vector<std::string>& foundFolders, std::vector<std::string>& foundFiles)
+void FolderScan::ListFiles(std::string& path, FoundPaths& foundFiles)
 {
-    foundFolders.clear();
-    foundFiles.clear();
-    FolderScan scan(exclusions);
+    EnsureTrailingSlash(path);
+    for (auto& [top, kept] : keptTops_)
+        if (top == path) return handOut(kept, path, foundFiles);
+    if (folders_ == nullptr) return;
+    std::string folder;
+    for (std::size_t position = 0; position < keptBelow_.size() && position < folders_->size(); ++position) {
+        folders_->pathInto(position, folder);
+        if (folder == path) return handOut(keptBelow_[position], path, foundFiles);
+    }
+}
+
+void FolderScan::ListFilesAt(std::size_t position, FoundPaths& foundFiles)
+{
+    if (folders_ == nullptr || position >= keptBelow_.size() || !keptBelow_[position].pending) return;
+    std::string folder;
+    folders_->pathInto(position, folder);
+    handOut(keptBelow_[position], folder, foundFiles);
+}
+
+bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions,
+                        FoundPaths& foundFolders, FoundPaths& foundFiles,
+                        std::vector<ScannedFolder>& scanned, const KeepRule* keep, std::vector<KeptEntry>* kept,
+                        ScanCache* cache, const ScanCache::ListsMark* held)
+{
+    scanned.clear();
+    // All watched folders are opened first, so that one met below another is known by identity.
+    std::vector<int> fds;
+    std::vector<FolderIdentity> identities;
+    std::vector<ScanCache::WatchedMark> marks;
     for (std::string& folder : watched) {
         if (!IsWatchablePath(folder)) continue;
-        scan.ListSubfolders(folder, foundFolders);
-        scan.ListFiles(folder, foundFiles);
+        EnsureTrailingSlash(folder);
+        OpenedFolder opened = OpenWatchedFolder(folder);
+        ScannedFolder entry{folder, opened.identity, opened.refusal, false, {}};
+        if (opened.fd >= 0) {
+            entry.repeated = std::any_of(identities.begin(), identities.end(), [&opened](const FolderIdentity& seen) {
+                return seen.sameFolder(opened.identity);
+            });
+            identities.push_back(opened.identity);
+        }
+        if (entry.repeated) {
+            ::close(opened.fd);
+            opened.fd = -1;
+        }
+        fds.push_back(opened.fd);
+        marks.push_back({entry.path, entry.identity, entry.refusal, entry.repeated});
+        scanned.push_back(std::move(entry));
+    }
+    const auto closeAll = [&fds] {
+        for (int& fd : fds)
+            if (fd >= 0) ::close(std::exchange(fd, -1));
+    };
+    if (cache != nullptr) {
+        cache->beginScan(exclusions.endings());
+        if (cache->unchanged(marks, fds, held != nullptr ? *held : ScanCache::MarkOf(foundFolders, foundFiles), keep)) {
+            closeAll();
+            for (std::size_t n = 0; n < scanned.size(); ++n)
+                for (const auto& [path, error] : cache->lastUnlisted()[n]) scanned[n].unlisted.push_back({path, error});
+            if (held != nullptr) {
+                foundFolders.clear();
+                foundFiles.clear();
+            }
+            return true;
+        }
+    }
+
+    foundFolders.clear();
+    foundFiles.clear();
+    ScanKeeper keeper(keep, kept);
+    FolderScan scan(exclusions, identities, keep != nullptr ? &keeper : nullptr, cache);
+    for (std::size_t n = 0; n < scanned.size(); ++n) {
+        if (fds[n] < 0) continue;
+        if (cache != nullptr) cache->beginWatched(n);
+        scan.ListSubfolders(scanned[n].path, fds[n], foundFolders);
+        scanned[n].unlisted = scan.takeUnlisted();
+        scan.ListFiles(scanned[n].path, foundFiles);
     }
     foundFiles.reserve(foundFiles.size() + scan.keptFileCount());
     const std::size_t count = foundFolders.size();
-    for (std::size_t k = 0; k < count; ++k) scan.ListFiles(foundFolders[k], foundFiles);
+    for (std::size_t k = 0; k < count; ++k) scan.ListFilesAt(k, foundFiles);
+    // The watched folders stay open until what stays has been read relative to them.
+    std::vector<OpenRoot> roots;
+    for (std::size_t n = 0; n < scanned.size(); ++n) roots.push_back({scanned[n].path, fds[n]});
+    keeper.prune(foundFolders, foundFiles, roots);
+    closeAll();
+    foundFolders.shrink_to_fit();
+    foundFiles.shrink_to_fit();
+    if (cache != nullptr) cache->endScan(marks, ScanCache::MarkOf(foundFolders, foundFiles), keep);
+    return false;
 }
 
 }  // namespace scratchwell

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "ExclusionMatcher.h"
+#include "FolderListing.h"
+#include "FoundPaths.h"
+#include "ScanCache.h"
+#include "ScanKeeper.h"
+#include "TreeReadAhead.h"
+#include "WatchedFolder.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace scratchwell {
@@ -13,60 +19,120 @@ namespace scratchwell {
 // The routines a scan is made of. Paths are raw bytes; folder paths end with "/". Each folder's
 // entries are taken in byte order of their names, so the order is the same on every run.
 // Links are files and never followed; folders named "recycled" in any letter case are left out
-// with everything below them; a folder that cannot be listed adds nothing.
+// with everything below them; a folder that cannot be listed adds nothing. A folder on another
+// mount than its watched folder, and a watched folder met below another, are left out like the
+// watched folders themselves: not listed, not entered.
 class FolderScan final {
 public:
-    explicit FolderScan(const ExclusionMatcher& exclusions) : exclusions_(exclusions) {}
+    // watched: the identities of all watched folders of this scan. keeper: what stays because it
+    // is in use is left out of both lists; null keeps nothing. cache: what an earlier scan read,
+    // consulted before each folder is read and updated with what is read now.
+    // Without a cache, or with one that holds nothing yet, the folders below each watched
+    // folder are read ahead by readers threads (none: one after another on the calling
+    // thread), each with its own descriptors; the lists are the same either way.
+    FolderScan(const ExclusionMatcher& exclusions, std::vector<FolderIdentity> watched = {},
+               ScanKeeper* keeper = nullptr, ScanCache* cache = nullptr, unsigned readers = DefaultReaders())
+        : exclusions_(exclusions),
+          watched_(std::move(watched)),
+          keeper_(keeper),
+          cache_(cache),
+          cacheWasEmpty_(cache != nullptr && cache->folderCount() == 0),
+          readers_(readers)
+    {
+    }
 
-    // Appends every sub-folder below path, at any depth: a folder's own sub-folders stand
-    // together, each followed later by its own, so every folder stands after its parent.
-    // Appends "/" to path when it lacks one. Each folder listed here is read only once: its
-    // files are kept for ListFiles.
-    void ListSubfolders(std::string& path, std::vector<std::string>& foundFolders);
+    // A few, on a machine with several cores; none on a single core.
+    static unsigned DefaultReaders();
 
-    // Appends the files directly in path whose names are not excluded.
-    // Appends "/" to path when it lacks one.
-    void ListFiles(std::string& path, std::vector<std::string>& foundFiles);
+    // Appends every sub-folder below path, the watched folder open at fd, at any depth: a
+    // folder's own sub-folders stand together, each followed later by its own, so every folder
+    // stands after its parent. Appends "/" to path when it lacks one. Each folder listed here
+    // is read only once: its files are kept for ListFiles.
+    void ListSubfolders(std::string& path, int fd, FoundPaths& foundFolders);
+
+    // Appends the files directly in path whose names are not excluded; path is a folder that
+    // ListSubfolders listed (a watched folder or one below it). Appends "/" to path when it
+    // lacks one.
+    void ListFiles(std::string& path, FoundPaths& foundFiles);
+    // The same for the folder at position of the list ListSubfolders filled, without a search.
+    void ListFilesAt(std::size_t position, FoundPaths& foundFiles);
 
     // Files kept by ListSubfolders and not yet handed out by ListFiles.
     std::size_t keptFileCount() const { return keptCount_; }
 
-private:
-    // The entries of one folder: names one after another, and views of them sorted by bytes.
-    struct Listing {
-        std::string names;
-        struct Item {
-            std::size_t offset;
-            std::size_t length;
-            bool folder;
-        };
-        std::vector<Item> items;
-        std::string_view name(const Item& item) const { return {names.data() + item.offset, item.length}; }
+    // The sub-folders ListSubfolders found but could not list, with the errno; handed out once.
+    struct UnlistedFolder {
+        std::string path;
+        int error;
     };
-    // The non-excluded file names of a listed folder, each followed by a NUL.
+    std::vector<UnlistedFolder> takeUnlisted() { return std::exchange(unlisted_, {}); }
+
+private:
+    // Where the non-excluded file names of a listed folder stand in keptNames_.
     struct KeptFiles {
-        std::string names;
+        std::size_t offset = 0;
         std::size_t count = 0;
+        bool pending = false;  // listed, and not handed out yet
     };
 
-    void read(int fd);
-    void listFolder(int fd, const std::string& path, std::vector<std::string>* foundFolders);
+    const FolderListing& read(int fd, const std::string& path);
+    // Lists the folder open at fd, or, with ahead, as it was read ahead (fd is then unused).
+    KeptFiles listFolder(int fd, const std::string& path, FoundPaths* foundFolders,
+                         const TreeReadAhead::Folder* ahead = nullptr);
+    bool enters(const TreeReadAhead::Subfolder& subfolder) const;
+    // enters(), telling the cache of a folder left out.
+    bool entersKnown(const std::string& path, std::string_view name, const TreeReadAhead::Subfolder& subfolder);
+    void handOut(KeptFiles& kept, std::string_view path, FoundPaths& foundFiles);
+    bool entersFolder(int fd, const std::string& path, const char* name);
+    // path below the watched folder being listed, without its trailing "/" ("" for that folder).
+    std::string_view relative(std::string_view path) const;
 
     const ExclusionMatcher& exclusions_;
-    Listing listing_;  // reused for every folder
-    std::unordered_map<std::string, KeptFiles> keptFiles_;
+    std::vector<FolderIdentity> watched_;
+    FolderIdentity top_;  // the watched folder being listed
+    ScanKeeper* keeper_;
+    ScanCache* cache_;
+    bool cacheWasEmpty_;  // nothing to take from it: every folder is read
+    unsigned readers_;
+    std::size_t watchedLength_ = 0;  // of its path
+    FolderListing listing_;  // reused for every folder read without a cache
+    // The file names of every folder listed, each followed by a NUL, in one arena: a scan
+    // holds those of the whole tree until the lists are made.
+    std::string keptNames_;
+    std::vector<std::pair<std::string, KeptFiles>> keptTops_;  // the watched folders, by path
+    std::vector<KeptFiles> keptBelow_;  // the folders below, by position in the folders' list
+    const FoundPaths* folders_ = nullptr;  // that list
     std::size_t keptCount_ = 0;
+    std::vector<UnlistedFolder> unlisted_;
 };
 
 // Only an absolute path is ever scanned or cleared: an empty entry must not turn into "/".
-// A watched folder is opened by its path, so a link that names it is followed; nothing below
-// it ever is.
 bool IsWatchablePath(std::string_view path);
 
-// The whole scan: empties both lists, then for each watched folder its sub-folders and its own
+// A watched folder as the last scan saw it: the clear acts on this very folder or on none.
+struct ScannedFolder {
+    std::string path;  // as watched, ending with "/"
+    FolderIdentity identity;
+    int refusal = 0;        // 0 when scanned, else the errno or RefusalCause that kept it out
+    bool repeated = false;  // the same folder as an earlier entry, scanned there
+    std::vector<FolderScan::UnlistedFolder> unlisted;  // folders below it that could not be listed
+};
+
+// The whole scan: empties the lists, then for each watched folder its sub-folders and its own
 // files, then the files of every found sub-folder in order. Watched entries that are not
-// watchable are skipped; the others get a trailing "/" in place.
-void ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions,
-                        std::vector<std::string>& foundFolders, std::vector<std::string>& foundFiles);
+// watchable are skipped; the others get a trailing "/" in place. Each watched folder is opened
+// by OpenWatchedFolder; scanned gets one entry per watchable entry of watched, in order. With a
+// keep rule, entries that stay are in neither list, nor is any folder that holds one; kept,
+// when given, receives them (and the excluded files) with the reason. With a cache, folders
+// that cannot have changed since the cache's last scan are not read again, and, without a
+// rule that keeps anything, lists still as that scan left them stay as they are when nothing
+// changed; the lists are the same as without a cache. held: the mark of the lists the caller
+// holds, when it hands in others to fill (a scan on a thread of its own fills new lists); true
+// is returned, and the lists handed in are left empty, when those held are still right.
+bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions,
+                        FoundPaths& foundFolders, FoundPaths& foundFiles,
+                        std::vector<ScannedFolder>& scanned, const KeepRule* keep = nullptr,
+                        std::vector<KeptEntry>* kept = nullptr, ScanCache* cache = nullptr,
+                        const ScanCache::ListsMark* held = nullptr);
 
 }  // namespace scratchwell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace scratchwell {
@@ -11,10 +12,13 @@ public:
 
     // The program path the entry starts, or empty text when there is no readable entry.
     virtual QString readCommand() const = 0;
-    // Writes the entry so that it starts programPath (a full path, any characters).
-    virtual void writeCommand(const QString& programPath) = 0;
-    // Removes the entry; nothing happens when there is none.
-    virtual void remove() = 0;
+    // Writes the entry so that it starts programPath (a full path as the file system's bytes).
+    // Empty text when it was written, else the reason it was not, for the user.
+    virtual QString writeCommand(const QByteArray& programPath) = 0;
+    // Removes the entry (nothing to do when there is none); the result as writeCommand's.
+    virtual QString remove() = 0;
+    // Where the entry lives, for messages.
+    virtual QString entryPath() const = 0;
     // True when the entry exists with a non-empty command.
     bool exists() const { return !readCommand().isEmpty(); }
 };

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <limits>
 #include <optional>
 
 class QWidget;
@@ -35,6 +36,13 @@ public:
     virtual QString pickFolder(QWidget* owner, const QString& title) = 0;
     // The chosen file's full path, or nothing when the user cancels.
     virtual std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) = 0;
+    // How many lines of text a message box owned by owner can show on its screen; without a
+    // screen to ask, no limit.
+    virtual int messageLinesThatFit(QWidget* owner) const
+    {
+        (void)owner;
+        return std::numeric_limits<int>::max();
+    }
 };
 
 }  // namespace scratchwell

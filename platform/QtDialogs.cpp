@@ -1,5 +1,10 @@
 #include "QtDialogs.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QWidget>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -46,7 +51,8 @@ QString QtDialogs::inputBox(QWidget* owner, const QString& prompt, const QString
 
 QString QtDialogs::pickFolder(QWidget* owner, const QString& title)
 {
-    return QFileDialog::getExistingDirectory(owner, title);
+    // Opens where temporary folders live, not in whatever folder the program was started from.
+    return QFileDialog::getExistingDirectory(owner, title, QDir::tempPath());
 }
 
 std::optional<QString> QtDialogs::openFile(QWidget* owner, const OpenFileRequest& request)
@@ -60,6 +66,15 @@ std::optional<QString> QtDialogs::openFile(QWidget* owner, const OpenFileRequest
     if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+int QtDialogs::messageLinesThatFit(QWidget* owner) const
+{
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return Dialogs::messageLinesThatFit(owner);
+    // The box's frame, icon row and button row take about eight lines' worth of height.
+    const int lineHeight = std::max(1, QFontMetrics(QApplication::font("QMessageBox")).lineSpacing());
+    return std::max(8, screen->availableGeometry().height() / lineHeight - 8);
 }
 
 }  // namespace scratchwell

@@ -13,6 +13,7 @@ public:
                      const QString& defaultText) override;
     QString pickFolder(QWidget* owner, const QString& title) override;
     std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) override;
+    int messageLinesThatFit(QWidget* owner) const override;
 };
 
 }  // namespace scratchwell

@@ -3,6 +3,7 @@
 #include "SettingsStore.h"
 
 #include <QHash>
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -26,10 +27,17 @@ public:
     // Where the file of an application lives (for tests and diagnostics).
     QString fileName(const QString& application) const;
 
+    // Called with the system's reason when a write fails, once until a write succeeds again,
+    // so that one save of many keys tells the user once. A failed write leaves the value as
+    // the file holds it, for this program too: nothing runs on settings that were not saved.
+    void setWriteFailureHandler(std::function<void(const QString& reason)> handler);
+
 private:
     QSettings& settingsFor(const QString& application) const;
 
     mutable QHash<QString, std::shared_ptr<QSettings>> files_;
+    std::function<void(const QString&)> writeFailed_;
+    bool failing_ = false;
 };
 
 }  // namespace scratchwell

@@ -2,9 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
+
+#include <cerrno>
+#include <cstring>
 
 namespace scratchwell {
 
@@ -126,27 +130,33 @@ QString XdgAutostartStore::readCommand() const
     return {};
 }
 
-void XdgAutostartStore::writeCommand(const QString& programPath)
+QString XdgAutostartStore::writeCommand(const QByteArray& programPath)
 {
-    QDir().mkpath(configHome_ + QStringLiteral("/autostart"));
+    if (!programPath.isValidUtf8()) return QString::fromLocal8Bit(std::strerror(EILSEQ));
+    QDir().mkpath(configHome_ + QStringLiteral("/autostart"));  // a failure shows in the open below
     QSaveFile file(entryPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return file.errorString();
     QTextStream out(&file);
     out << "[Desktop Entry]\n"
         << "Type=Application\n"
         << "Name=Scratchwell\n"
         << "Comment=Keeps watch over temporary folders\n"
         << "Icon=scratchwell\n"
-        << ExecKey << '=' << quoteExec(programPath) << "\n"
+        << ExecKey << '=' << quoteExec(QString::fromUtf8(programPath)) << "\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";
     out.flush();
-    file.commit();
+    if (!file.commit()) return file.errorString();
+    return {};
 }
 
-void XdgAutostartStore::remove()
+QString XdgAutostartStore::remove()
 {
-    QFile::remove(entryPath());
+    const QFileInfo entry(entryPath());
+    if (!entry.exists() && !entry.isSymLink()) return {};
+    QFile file(entryPath());
+    if (!file.remove()) return file.errorString();
+    return {};
 }
 
 }  // namespace scratchwell

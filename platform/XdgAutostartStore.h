@@ -12,10 +12,11 @@ public:
     explicit XdgAutostartStore(QString configHome = {});
 
     QString readCommand() const override;
-    void writeCommand(const QString& programPath) override;
-    void remove() override;
-
-    QString entryPath() const;
+    // A path that is not UTF-8 cannot stand in an entry (its text must be UTF-8): refused
+    // with EILSEQ's reason.
+    QString writeCommand(const QByteArray& programPath) override;
+    QString remove() override;
+    QString entryPath() const override;
 
     // The Exec value that starts exactly programPath, and its inverse.
     static QString quoteExec(const QString& programPath);

@@ -3,10 +3,15 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6
-          qt6-qpa-plugins libgl-dev fonts-liberation)
+          qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev fonts-liberation xdg-utils
+          qt6-tools-dev qt6-l10n-tools qt6-translations-l10n)  # translations
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev xvfb trayer xdotool x11-utils imagemagick desktop-file-utils
-             libglib2.0-bin)
+             libglib2.0-bin bubblewrap strace                # strace: the no-stat proof
+             appstream man-db                                # metainfo and manual page checks
+             openbox wmctrl                                # window-manager tests (with strace)
+             dbus-daemon python3-dbus python3-gi           # StatusNotifierItem tray tests
+             sway waybar grim libwayland-dev libwayland-bin)  # Wayland tests
 fi
 
 missing=()

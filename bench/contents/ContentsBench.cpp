@@ -49,8 +49,10 @@ int makeFolder(int parent, const std::string& name)
     return fd;
 }
 
-// Ten top folders, each with folders of a thousand files of mixed types and sizes.
-void makeTree(const std::string& root, int files)
+// Ten top folders, each with folders of a thousand files of mixed types and sizes; with
+// readme, every name is "README-N", which falls under one of the type patterns that are not a
+// plain suffix.
+void makeTree(const std::string& root, int files, bool readme = false)
 {
     static const char* const suffixes[] = {".tmp", ".txt", ".log", ".dat", ".png", ".cpp", ".json", ".tar.gz"};
     const int rootFd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -61,7 +63,8 @@ void makeTree(const std::string& root, int files)
         for (int sub = 0; sub < 10 && made < files; ++sub) {
             const int subFd = makeFolder(topFd, "Sub" + std::to_string(sub));
             for (int i = 0; i < 1000 && made < files; ++i, ++made) {
-                const std::string name = "file-" + std::to_string(made) + suffixes[made % 8];
+                const std::string name =
+                    readme ? "README-" + std::to_string(made) : "file-" + std::to_string(made) + suffixes[made % 8];
                 const int fd = ::openat(subFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
                 if (fd < 0) fail(name);
                 if (::ftruncate(fd, static_cast<off_t>((static_cast<long>(made) * 7919) % 3'000'000)) != 0) fail(name);
@@ -133,23 +136,9 @@ int main(int argc, char** argv)
     { TypeNames warmUp; }
     const double mimeLoad = static_cast<double>(mimeTimer.nsecsElapsed()) / 1e6;
 
-    // The first listing after a scan meets names the kernel has not looked up yet (the scan
-    // only reads folders); later ones find them cached.
-    std::vector<QString> names;
-    names.reserve(state.FoundFiles.size());
-    for (const std::string& path : state.FoundFiles)
-        names.push_back(QFile::decodeName(QByteArray::fromStdString(path.substr(path.rfind('/') + 1))));
-    std::vector<double> typeLookups;
-    for (int i = 0; i < runs; ++i) {
-        TypeNames types;
-        QElapsedTimer timer;
-        timer.start();
-        for (const QString& name : names) types.ForFile(name);
-        typeLookups.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-    }
-
     std::vector<double> listings, textSorts, sizeSorts;
     std::size_t rows = 0;
+    double windowPeak = 0;
     for (int i = 0; i < runs + 1; ++i) {
         auto* window = new frmMore(state, services, nullptr);
         QElapsedTimer timer;
@@ -165,11 +154,28 @@ int main(int argc, char** argv)
         timer.restart();
         window->InfoListModel().SortBySize(true);
         sizeSorts.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        if (i == 0) windowPeak = peakMiB();  // the first window open, listed and sorted twice
 
         window->close();
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // The first listing after a scan meets names the kernel has not looked up yet (the scan
+    // only reads folders); later ones find them cached.
+    std::vector<QString> names;
+    names.reserve(state.FoundFiles.size());
+    for (const std::string& path : state.FoundFiles)
+        names.push_back(QFile::decodeName(QByteArray::fromStdString(path.substr(path.rfind('/') + 1))));
+    std::vector<double> typeLookups;
+    for (int i = 0; i < runs; ++i) {
+        TypeNames types;
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString& name : names) types.ForFile(name);
+        typeLookups.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+
     std::vector<double> sizeReads;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -178,6 +184,27 @@ int main(int argc, char** argv)
         sizeReads.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
 
+
+    // The same number of names that all fall under the "README*" pattern.
+    const std::string readmeRoot = work + "/readme";
+    ::mkdir(readmeRoot.c_str(), 0755);
+    makeTree(readmeRoot, files, true);
+    codeMain readmeState;
+    readmeState.TempFolder = {QString::fromStdString(readmeRoot) + QStringLiteral("/")};
+    readmeState.FolderCount = 1;
+    ScanFolders(readmeState);
+    std::vector<double> readmeListings;
+    for (int i = 0; i < runs + 1; ++i) {
+        auto* window = new frmMore(readmeState, services, nullptr);
+        QElapsedTimer timer;
+        timer.start();
+        window->show();
+        while (window->NeedsFill()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (i > 0) readmeListings.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        window->close();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     const double scan = median(scans);
     const double firstListing = listings.front();
@@ -191,11 +218,14 @@ int main(int argc, char** argv)
     std::printf("listing  frmMore filled, again       %8.1f ms\n", listing);
     std::printf("ratio    listing / scan              %8.2f first, %.2f again   (goal <= 3)\n",
                 firstListing / scan, listing / scan);
+    std::printf("listing  README-N names, again       %8.1f ms  (ratio to the mixed names %.2f, goal <= 1.5)\n",
+                median(readmeListings), median(readmeListings) / listing);
     std::printf("  of it  ReadFileSizes, again        %8.1f ms\n", median(sizeReads));
     std::printf("  of it  TypeNames::ForFile          %8.1f ms\n", median(typeLookups));
     std::printf("sort     Filename (text)             %8.1f ms\n", median(textSorts));
     std::printf("sort     Size                        %8.1f ms\n", median(sizeSorts));
-    std::printf("peak memory  after the scans %.1f MiB, after the listings %.1f MiB\n", scanPeak, peakMiB());
+    std::printf("peak memory  after the scans %.1f MiB, with the first window open %.1f MiB, after the listings %.1f MiB\n",
+                scanPeak, windowPeak, peakMiB());
 
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);

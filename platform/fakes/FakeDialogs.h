@@ -33,6 +33,9 @@ public:
     QQueue<QString> inputAnswers;
     QQueue<QString> folderAnswers;
     QQueue<std::optional<QString>> fileAnswers;
+    // What messageLinesThatFit answers.
+    int linesThatFit = std::numeric_limits<int>::max();
+    int messageLinesThatFit(QWidget*) const override { return linesThatFit; }
     // Runs when a message box is shown (after recording), e.g. to change the disk meanwhile.
     std::function<void(const Shown&)> onShown;
 

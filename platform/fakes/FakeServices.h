@@ -8,6 +8,7 @@
 #include "Shell.h"
 #include "Sound.h"
 
+#include <QList>
 #include <QStringList>
 
 namespace scratchwell::fakes {
@@ -20,30 +21,52 @@ public:
     QStringList requests;
 };
 
-// Records what was opened and answers with result (above 32 is success).
+// Records what was opened and answers at once with result (above 32 is success).
 class FakeShell final : public Shell {
 public:
-    int openPath(const QString& localPath) override { opened << localPath; return result; }
-    int openUrl(const QString& url) override { opened << url; return result; }
+    void openPath(const QByteArray& localPath, QObject* context, Finished finished) override
+    {
+        openedBytes << localPath;
+        answer(QString::fromUtf8(localPath), context, finished);
+    }
+    void openUrl(const QString& url, QObject* context, Finished finished) override
+    {
+        openedBytes << url.toUtf8();
+        answer(url, context, finished);
+    }
     QStringList opened;
+    QList<QByteArray> openedBytes;
     int result = 33;
+
+private:
+    void answer(const QString& what, QObject* context, const Finished& finished)
+    {
+        opened << what;
+        if (context != nullptr) finished(result);
+    }
 };
 
+// Records writes and removals; answers with writeFailure and removeFailure (empty: done).
 class FakeAutostartStore final : public AutostartStore {
 public:
     QString readCommand() const override { return command; }
-    void writeCommand(const QString& programPath) override
+    QString writeCommand(const QByteArray& programPath) override
     {
-        command = programPath;
-        calls << QStringLiteral("write:") + programPath;
+        calls << QStringLiteral("write:") + QString::fromUtf8(programPath);
+        if (writeFailure.isEmpty()) command = QString::fromUtf8(programPath);
+        return writeFailure;
     }
-    void remove() override
+    QString remove() override
     {
-        command.clear();
         calls << QStringLiteral("remove");
+        if (removeFailure.isEmpty()) command.clear();
+        return removeFailure;
     }
+    QString entryPath() const override { return QStringLiteral("/home/user/.config/autostart/scratchwell.desktop"); }
     QString command;
     QStringList calls;
+    QString writeFailure;
+    QString removeFailure;
 };
 
 // Counts the ends instead of ending; code under test returns after calling it.

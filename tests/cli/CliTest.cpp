@@ -1,4 +1,9 @@
+#include "HoldingChild.h"
+
 #include <QDir>
+#include <functional>
+#include <grp.h>
+#include <sys/wait.h>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -38,8 +43,49 @@ protected:
         return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
     }
 
+    // Runs it with arguments as raw bytes; stdoutFd replaces standard output (-1 closes it),
+    // asNobody drops to the user nobody first. Standard error is collected.
+    Outcome runRaw(const std::vector<std::string>& arguments, int stdoutFd = -2, bool asNobody = false) const
+    {
+        int err[2];
+        int out[2];
+        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        const QByteArray configHome = QFile::encodeName(config.path());
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("XDG_CONFIG_HOME", configHome.constData(), 1);
+            ::dup2(err[1], 2);
+            if (stdoutFd == -1) ::close(1);
+            else ::dup2(stdoutFd == -2 ? out[1] : stdoutFd, 1);
+            if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+            std::vector<char*> argv{const_cast<char*>(SCRATCHWELL_CLI)};
+            for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(SCRATCHWELL_CLI, argv.data());
+            ::_exit(98);
+        }
+        ::close(err[1]);
+        ::close(out[1]);
+        auto drain = [](int fd) {
+            QByteArray bytes;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+            ::close(fd);
+            return bytes;
+        };
+        const QByteArray output = drain(out[0]);
+        const QByteArray errors = drain(err[0]);
+        int status = 0;
+        EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status));
+        return {WEXITSTATUS(status), output, errors};
+    }
+
+    static bool runningAsRoot() { return ::geteuid() == 0; }
+
     // The settings the desktop program would have written.
-    void configure(const QStringList& folders, const QStringList& exclusions = {}) const
+    void configure(const QStringList& folders, const QStringList& exclusions = {}, const QByteArray& more = {}) const
     {
         QDir().mkpath(config.path() + "/Scratchwell");
         QFile ini(config.path() + "/Scratchwell/Scratchwell.ini");
@@ -50,7 +96,7 @@ protected:
         text += "ExclusionCount=" + QByteArray::number(exclusions.size()) + "\n";
         for (int n = 0; n < exclusions.size(); ++n)
             text += "Exclusion" + QByteArray::number(n + 1) + "=" + exclusions[n].toUtf8() + "\n";
-        ini.write(text);
+        ini.write(text + more);
     }
 
     void makeFolder(const QString& path) const { ASSERT_TRUE(QDir().mkpath(root + path)); }
@@ -119,7 +165,7 @@ TEST_F(CliTest, ConfiguredFoldersThatAddNothingAreNamedOnStderr)
     EXPECT_EQ(r.out, "1 file(s)\n");
     EXPECT_TRUE(r.err.contains("ignoring watched folder '': not an absolute path")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("ignoring watched folder 'relative/tmp': not an absolute path"));
-    EXPECT_TRUE(r.err.contains("watched folder '" + (root + "gone").toUtf8() + "' does not exist"));
+    EXPECT_TRUE(r.err.contains("watched folder '" + (root + "gone/").toUtf8() + "' does not exist"));
     EXPECT_FALSE(r.err.contains("/W'"));
 }
 
@@ -162,16 +208,125 @@ TEST_F(CliTest, ClearRemovesEverythingFoundAndKeepsTheWatchedFolders)
     EXPECT_EQ(run({"status"}).out, "Folders empty\n");
 }
 
-TEST_F(CliTest, ClearReportsWhatStayedAndExitsWithOne)
+TEST_F(CliTest, FoldersKeptForExcludedFilesAreNoFailure)
 {
+    // A scheduled clear with exclusions must be able to succeed.
     makeTwoWatchedFolders();
+    makeFolder("W/c/d");
+    makeFile("W/c/d/keep.LOG");
     configure({root + "W"}, {"log"});
     const Outcome r = run({"clear"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "One file or folder could NOT be removed!!\n\nCause: Directory not empty...\n");
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.err, "");
     EXPECT_TRUE(exists("W/a/a.log"));
+    EXPECT_TRUE(exists("W/c/d/keep.LOG"));
     EXPECT_FALSE(exists("W/a/b"));
     EXPECT_FALSE(exists("W/z.txt"));
+}
+
+TEST_F(CliTest, WhatCouldNotBeRemovedOrListedIsNamedAndExitsWithOne)
+{
+    if (!runningAsRoot()) GTEST_SKIP() << "needs folders of another user, which only root can make";
+    makeFolder("W/theirs");
+    makeFolder("W/closed");
+    makeFile("W/theirs/f");
+    makeFile("W/closed/g");
+    makeFile("W/mine");
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "W").constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "W/theirs").constData(), 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "W/closed").constData(), 0700), 0);
+    configure({root + "W"});
+    ASSERT_EQ(::chmod(QFile::encodeName(config.path()).constData(), 0755), 0);
+    const std::string w = QFile::encodeName(root + "W/").toStdString();
+
+    const Outcome status = runRaw({"status"}, -2, true);
+    EXPECT_EQ(status.exitCode, 1);
+    EXPECT_EQ(status.out, "2 file(s) in 2 folder(s)\n");
+    EXPECT_TRUE(status.err.contains(("cannot list '" + w + "closed/': Permission denied").c_str())) << status.err.toStdString();
+
+    const Outcome clear = runRaw({"clear"}, -2, true);
+    EXPECT_EQ(clear.exitCode, 1);
+    EXPECT_TRUE(clear.err.contains(("cannot remove '" + w + "theirs/f': Permission denied").c_str())) << clear.err.toStdString();
+    EXPECT_TRUE(exists("W/theirs/f"));
+    EXPECT_TRUE(exists("W/closed/g"));
+    EXPECT_FALSE(exists("W/mine"));
+}
+
+TEST_F(CliTest, AFolderNameThatIsNotUtf8IsKeptByteForByte)
+{
+    const std::string base = QFile::encodeName(root).toStdString();
+    for (const std::string name : {"a\xff", "a\xef\xbf\xbd"}) {  // the second is U+FFFD in UTF-8
+        ASSERT_EQ(::mkdir((base + name).c_str(), 0755), 0);
+        ASSERT_EQ(::close(::creat((base + name + "/f").c_str(), 0644)), 0);
+    }
+    const Outcome list = runRaw({"list", "--folder", base + "a\xff"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, QByteArray::fromStdString(base + "a\xff/f\n"));
+    const Outcome clear = runRaw({"clear", "--folder=" + base + "a\xff"});
+    EXPECT_EQ(clear.exitCode, 0) << clear.err.toStdString();
+    EXPECT_EQ(::access((base + "a\xff/f").c_str(), F_OK), -1);
+    EXPECT_EQ(::access((base + "a\xef\xbf\xbd/f").c_str(), F_OK), 0);
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure)
+{
+    makeFolder("W");
+    makeFile("W/f");
+    const std::string w = QFile::encodeName(root + "W").toStdString();
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"status", "--folder", w}, {"list", "--folder", w}, {"--help"}, {"--version"}}) {
+        for (const int fd : {full, -1}) {
+            const Outcome r = runRaw(arguments, fd);
+            EXPECT_EQ(r.exitCode, 1) << arguments.front() << " " << fd;
+            EXPECT_TRUE(r.err.contains("cannot write the output")) << r.err.toStdString();
+        }
+    }
+    ::close(full);
+    // clear writes nothing there and is not bothered.
+    EXPECT_EQ(runRaw({"clear", "--folder", w}, -1).exitCode, 0);
+}
+
+TEST_F(CliTest, NoUsableWatchedFolderIsAFailure)
+{
+    configure({root + "gone", root + "also-gone"});
+    for (const char* command : {"status", "list", "clear"}) {
+        const Outcome r = run({command});
+        EXPECT_EQ(r.exitCode, 1) << command;
+        EXPECT_TRUE(r.err.contains("none of the watched folders can be used")) << r.err.toStdString();
+    }
+}
+
+TEST_F(CliTest, ForbiddenAndRefusedFoldersAreErrorsAndNothingIsRemoved)
+{
+    makeFolder("W");
+    makeFile("W/f");
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{{{"clear", "--folder", "/usr"}, 2, "System folders are never cleared"},
+                                           {{"clear", "--folder", "//"}, 2, "The root folder is never cleared"},
+                                           {{"status", "--folder", "/tmp/.."}, 2, "The root folder is never cleared"},
+                                           {{"clear", "--folder", root + "W", "--folder", "/etc/"}, 2, "refusing to watch '/etc/'"}}) {
+        const Outcome r = run(c.arguments);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    }
+    EXPECT_TRUE(exists("W/f"));
+
+    if (!runningAsRoot()) return;
+    makeFolder("victim");
+    makeFile("victim/precious");
+    ASSERT_EQ(::symlink(QFile::encodeName(root + "victim").constData(), QFile::encodeName(root + "W/cache").constData()), 0);
+    ASSERT_EQ(::lchown(QFile::encodeName(root + "W/cache").constData(), 65534, 65534), 0);
+    const Outcome r = run({"clear", "--folder", root + "W/cache", "--folder", root + "victim/../W"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("reached through a link that belongs to another user")) << r.err.toStdString();
+    EXPECT_TRUE(exists("victim/precious"));
+    EXPECT_FALSE(exists("W/f"));
 }
 
 TEST_F(CliTest, GivenFoldersReplaceTheConfiguredOnesAndRelativeOnesAreMadeAbsolute)
@@ -215,6 +370,7 @@ TEST_F(CliTest, UsageErrorsAndNoFolderExitWithTwo)
                                            {{"list", "--folder"}, "Missing value"},
                                            {{"list", "--exclude", "", "--folder", root + "W"}, "non-empty"},
                                            {{"clear", "--folder", "/"}, "root folder"},
+                                           {{"status", "--help-all"}, "Unknown option"},
                                            {{"status"}, "no folder is configured"},
                                            {{"clear"}, "no folder is configured"}}) {
         const Outcome r = run(c.arguments);
@@ -230,12 +386,134 @@ TEST_F(CliTest, UsageErrorsAndNoFolderExitWithTwo)
     EXPECT_TRUE(configuredRoot.err.contains("root folder"));
 }
 
+TEST_F(CliTest, WhatIsInUseIsNeitherCountedNorClearedAndListKeptSaysWhy)
+{
+    makeTwoWatchedFolders();
+    configure({root + "W"}, {"log"});
+    HoldingChild child(QFile::encodeName(root + "W/a/b/y").toStdString(), HoldingChild::Hold::Open);
+    ASSERT_TRUE(child.ready());
+    const QByteArray r = QFile::encodeName(root);
+
+    EXPECT_EQ(run({"status"}).out, "2 file(s)\n");
+    EXPECT_EQ(run({"list"}).out, r + "W/new\nline\n" + r + "W/z.txt\n");
+    EXPECT_EQ(run({"list", "--kept"}).out, "excluded\t" + r + "W/a/a.log\nopen\t" + r + "W/a/b/y\n");
+    EXPECT_EQ(run({"list", "--kept", "-0"}).out, "excluded\t" + r + "W/a/a.log" + '\0' + "open\t" + r + "W/a/b/y" + '\0');
+    EXPECT_EQ(run({"status", "--no-keep-open"}).out, "3 file(s) in 2 folder(s)\n");
+
+    const Outcome cleared = run({"clear"});
+    EXPECT_EQ(cleared.exitCode, 0) << "what stays is no failure";
+    EXPECT_EQ(cleared.err, "");
+    EXPECT_TRUE(exists("W/a/b/y"));
+    EXPECT_FALSE(exists("W/z.txt"));
+
+    child.release();
+    EXPECT_EQ(run({"list", "--kept"}).out, "excluded\t" + r + "W/a/a.log\n");
+    EXPECT_EQ(run({"clear"}).exitCode, 0);  // W/a/ stays for the excluded file: no failure either
+    EXPECT_FALSE(exists("W/a/b"));
+}
+
+TEST_F(CliTest, KeepNewerKeepsRecentEntriesAndOverridesTheSetting)
+{
+    makeTwoWatchedFolders();
+    const QByteArray r = QFile::encodeName(root);
+    // Everything here was made a moment ago.
+    configure({root + "V"}, {}, "KeepNewerThanMinutes=5\n");
+    EXPECT_EQ(run({"status"}).out, "Folders empty\n");
+    EXPECT_EQ(run({"list", "--kept"}).out, "newer\t" + r + "V/v\n");
+    EXPECT_EQ(run({"status", "--keep-newer", "0"}).out, "1 file(s)\n");
+    EXPECT_EQ(run({"clear"}).exitCode, 0);
+    EXPECT_TRUE(exists("V/v"));
+
+    configure({root + "V"});
+    EXPECT_EQ(run({"status", "--keep-newer", "60"}).out, "Folders empty\n");
+    EXPECT_EQ(run({"clear"}).exitCode, 0);
+    EXPECT_FALSE(exists("V/v"));
+}
+
+TEST_F(CliTest, KeepOptionsRefuseBadValues)
+{
+    makeFolder("W");
+    for (const QStringList& arguments : std::vector<QStringList>{{"status", "--keep-newer", "-1"},
+                                                                 {"status", "--keep-newer", "soon"},
+                                                                 {"status", "--keep-newer", ""},
+                                                                 {"status", "--keep-newer", " 5"},
+                                                                 {"status", "--keep-newer", "525601"},
+                                                                 {"status", "--kept"},
+                                                                 {"clear", "--kept"}}) {
+        const Outcome r = run(arguments + QStringList{"--folder", root + "W"});
+        EXPECT_EQ(r.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("--ke")) << r.err.toStdString();
+    }
+    EXPECT_EQ(run({"status", "--keep-newer", "525600", "--folder", root + "W"}).exitCode, 0);
+}
+
+// Counts the stat calls of one run with strace: all of them, or those naming the tree.
+class CliStatTest : public CliTest {
+protected:
+    int statCalls(const QStringList& arguments, bool namingTheTree) const
+    {
+        QTemporaryDir out;
+        const QString log = out.path() + "/strace";
+        QStringList command{"-f", "-qq", "-o", log, "-e", "trace=%stat,%lstat,%fstat,%%stat"};
+        if (!namingTheTree) command.prepend("-c");
+        else command.prepend("-y");
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        // LeakSanitizer stops threads with ptrace, which a traced process cannot do.
+        if (env.contains("ASAN_OPTIONS")) env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        process.setProcessEnvironment(env);
+        process.start("strace", command + QStringList{SCRATCHWELL_CLI} + arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        QFile file(log);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        int calls = 0;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (namingTheTree) {
+                if (line.contains(QFile::encodeName(root).constData())) ++calls;
+            } else if (line.endsWith(" total")) {
+                calls = line.simplified().split(' ').at(3).toInt();
+            }
+        }
+        return calls;
+    }
+
+    static bool straceWorks()
+    {
+        QProcess probe;
+        probe.start("strace", {"-qq", "-o", "/dev/null", "true"});
+        return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+    }
+};
+
+TEST_F(CliStatTest, WithoutAnAgeTheScanStatsNoEntry)
+{
+    if (!straceWorks()) GTEST_SKIP() << "strace cannot trace here (ptrace not permitted)";
+    // Two trees alike but for the number of files in them.
+    for (const char* folder : {"small/a", "large/a"}) makeFolder(folder);
+    for (int n = 0; n < 5; ++n) makeFile(QString("small/a/f%1").arg(n));
+    for (int n = 0; n < 1000; ++n) makeFile(QString("large/a/f%1").arg(n));
+    const auto scan = [&](const char* folder, const QStringList& options) {
+        return QStringList{"status", "--folder", root + folder} + options;
+    };
+    const int small = statCalls(scan("small", {"--no-keep-open"}), false);
+    const int large = statCalls(scan("large", {"--no-keep-open"}), false);
+    EXPECT_EQ(large, small) << "the age option off: no stat call for any entry";
+    // Keeping open files reads each folder's device once, never an entry's.
+    EXPECT_EQ(statCalls(scan("large", {}), true), statCalls(scan("small", {}), true));
+    // With an age each entry is read once.
+    EXPECT_GE(statCalls(scan("large", {"--no-keep-open", "--keep-newer", "5"}), false), large + 1000);
+}
+
 TEST_F(CliTest, HelpAndVersion)
 {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* word : {"status", "list", "clear", "--folder", "--exclude", "-0"})
+    for (const char* word : {"status", "list", "clear", "--folder", "--exclude", "-0", "--kept", "--keep-newer",
+                             "--no-keep-open"})
         EXPECT_TRUE(help.out.contains(word)) << word;
+    EXPECT_FALSE(help.out.contains("--help-all"));
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, QByteArray("scratchwell-cli ") + SCRATCHWELL_VERSION + "\n");

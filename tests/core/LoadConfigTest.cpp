@@ -43,6 +43,8 @@ codeMain dirtyState()
     state.Exclusion = {"old"};
     state.ExclusionCount = 1;
     state.Boot = 7;
+    state.KeepOpenFiles = 7;
+    state.KeepNewerThanMinutes = 7;
     state.FoundFolders = {"/old/a/"};
     state.FoundFiles = {"/old/a/b"};
     return state;
@@ -59,7 +61,8 @@ TEST(LoadConfig, EmptyOrZeroCountStoreResetsEverythingButStayOnTop)
             fill(store, keys::Options,
                  {{"TempFolder1", "/t/"}, {"Validate", "1"}, {"SoundEnabled", "1"},
                   {"SoundFile", "/s.wav"}, {"ShortTimerConst", "2000"}, {"ExclusionCount", "1"},
-                  {"Exclusion1", "tmp"}, {"Boot", "1"}});
+                  {"Exclusion1", "tmp"}, {"Boot", "1"}, {"KeepOpenFiles", "0"},
+                  {"KeepNewerThanMinutes", "5"}});
             store.set(keys::StatusWindow, keys::StayOnTop, stayOnTop ? "0" : "1");
             if (folderCount) store.set(keys::Options, keys::FolderCount, *folderCount);
 
@@ -78,6 +81,8 @@ TEST(LoadConfig, EmptyOrZeroCountStoreResetsEverythingButStayOnTop)
             EXPECT_TRUE(state.Exclusion.isEmpty());
             EXPECT_EQ(state.ExclusionCount, 0);
             EXPECT_EQ(state.Boot, 0);
+            EXPECT_EQ(state.KeepOpenFiles, 1) << "open files stay unless the user said otherwise";
+            EXPECT_EQ(state.KeepNewerThanMinutes, 0);
             EXPECT_TRUE(state.FoundFolders.empty());
             EXPECT_TRUE(state.FoundFiles.empty());
         }
@@ -91,7 +96,8 @@ TEST(LoadConfig, FullStoreLoadsEveryField)
          {{"FolderCount", "2"}, {"TempFolder1", "/tmp/a b/"}, {"TempFolder2", "/var/tmp/ü/"},
           {"Validate", "0"}, {"SoundEnabled", "1"}, {"SoundFile", "/snd/done.WAV"},
           {"ShortTimerConst", "65000"}, {"LongTimerConst", "1000"}, {"LongTimerFileCount", "32760"},
-          {"ExclusionCount", "2"}, {"Exclusion1", "log"}, {"Exclusion2", "tmp"}, {"Boot", "1"}});
+          {"ExclusionCount", "2"}, {"Exclusion1", "log"}, {"Exclusion2", "tmp"}, {"Boot", "1"},
+          {"KeepOpenFiles", "0"}, {"KeepNewerThanMinutes", "90"}});
     store.set(keys::StatusWindow, keys::StayOnTop, "1");
 
     codeMain state = dirtyState();
@@ -107,6 +113,8 @@ TEST(LoadConfig, FullStoreLoadsEveryField)
     EXPECT_EQ(state.Exclusion, (QStringList{"log", "tmp"}));
     EXPECT_EQ(state.ExclusionCount, 2);
     EXPECT_EQ(state.Boot, 1);
+    EXPECT_EQ(state.KeepOpenFiles, 0);
+    EXPECT_EQ(state.KeepNewerThanMinutes, 90);
     EXPECT_TRUE(state.StayOnTop);
     EXPECT_TRUE(state.FoundFolders.empty());
     EXPECT_TRUE(state.FoundFiles.empty());
@@ -130,6 +138,8 @@ TEST(LoadConfig, MissingKeysAfterTheCountReadTheirDefaults)
     EXPECT_EQ(state.ExclusionCount, 0);
     EXPECT_TRUE(state.Exclusion.isEmpty());
     EXPECT_EQ(state.Boot, 0);
+    EXPECT_EQ(state.KeepOpenFiles, 1);
+    EXPECT_EQ(state.KeepNewerThanMinutes, 0);
     EXPECT_FALSE(state.StayOnTop) << "a missing StayOnTop reads as \"0\" once a folder is configured";
 }
 
@@ -263,6 +273,12 @@ TEST(LoadConfig, BadNumbersReadTheirDefaults)
         {"LongTimerFileCount", "0", &codeMain::LongTimerFileCount, 0},
         {"Boot", "maybe", &codeMain::Boot, 0},
         {"Boot", "1", &codeMain::Boot, 1},
+        {"KeepOpenFiles", "perhaps", &codeMain::KeepOpenFiles, 1},
+        {"KeepOpenFiles", "0", &codeMain::KeepOpenFiles, 0},
+        {"KeepNewerThanMinutes", "soon", &codeMain::KeepNewerThanMinutes, 0},
+        {"KeepNewerThanMinutes", "-5", &codeMain::KeepNewerThanMinutes, 0},
+        {"KeepNewerThanMinutes", "1440", &codeMain::KeepNewerThanMinutes, 1440},
+        {"KeepNewerThanMinutes", "600000", &codeMain::KeepNewerThanMinutes, 525600},  // one year at most
     };
     for (const Case& c : cases) {
         FakeSettingsStore store;
@@ -283,6 +299,8 @@ TEST(LoadConfig, IntervalsThatDoNotParseOrAreNotPositiveReadTheirDefaults)
     const std::vector<Case> cases = {
         {"65000", 65000, 65000},
         {"1000", 1000, 1000},
+        {"999", 1000, 1000},  // below the dialog's one second
+        {"1", 1000, 1000},
         {"2147483647", 2147483647, 2147483647},
         {"2147483648", 10000, 30000},  // beyond 32 bits
         {"0", 10000, 30000},           // a zero interval would spin

@@ -14,6 +14,7 @@
 using namespace scratchwell;
 using fakes::FakeDialogs;
 using fakes::FakeServices;
+using fakes::FakeSettingsStore;
 
 namespace {
 
@@ -34,9 +35,15 @@ public:
     void LoadStatusWindow() override { log_ << "load status"; }
     void ShowStatusWindow() override { log_ << "show status"; }
     bool TrayAvailable() const override { return tray; }
+    void ShowTrayNotice(const QString& title, const QString& text) override
+    {
+        log_ << "tray notice";
+        notices << title + "|" + text;
+    }
 
     codeMain* state = nullptr;
     bool tray = true;
+    QStringList notices;
     // What the user does in each first-run dialog (nothing: the close box).
     QQueue<std::function<void()>> optionsAnswers;
 
@@ -130,7 +137,7 @@ private slots:
         f.run();
         const QStringList firstRun{"splash (busy)", "load options firstrun=1", "unload splash",
                                    "message Scratchwell - Request:", "options"};
-        const QStringList started{"splash (busy)", "load status", "unload splash"};
+        const QStringList started{"splash (busy)", "load status", "unload splash", "tray notice"};
         QCOMPARE(f.log, firstRun + firstRun + started);
         const auto shown = f.fake.dialogs.messages();
         QCOMPARE(shown.size(), 2);
@@ -186,7 +193,7 @@ private slots:
         QCOMPARE(f.log, (QStringList{"splash (busy)", "message Scratchwell - Important: (busy)",
                                      "splash (busy)", "load options firstrun=1", "unload splash",
                                      "message Scratchwell - Request:", "options", "splash (busy)",
-                                     "load status", "unload splash"}));
+                                     "load status", "unload splash", "tray notice"}));
         QCOMPARE(f.fake.settings.value(keys::Options, "FolderCount"), QString("1"));
     }
 
@@ -245,6 +252,67 @@ private slots:
         QVERIFY(f.fake.dialogs.shown.isEmpty());
         QCOMPARE(f.fake.programEnd.ends, 0);
         QVERIFY(!IsBusyPointer());
+    }
+
+    // After the first configuration, a user who sees no window is told once where it is.
+    void firstRunEndsWithOneTrayNotice_data()
+    {
+        QTest::addColumn<bool>("firstRun");
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<QString>("storedBefore");
+        QTest::addColumn<bool>("notice");
+        QTest::newRow("first run, hidden in the tray") << true << "" << true << "" << true;
+        QTest::newRow("shown before") << true << "" << true << "1" << false;
+        QTest::newRow("another stored text") << true << "" << true << "0" << true;
+        QTest::newRow("status window shown by /s") << true << "/s" << true << "" << false;
+        QTest::newRow("no tray host") << true << "" << false << "" << false;
+        QTest::newRow("/l: no tray icon") << true << "/l" << true << "" << false;
+        QTest::newRow("configured already") << false << "" << true << "" << false;
+    }
+
+    void firstRunEndsWithOneTrayNotice()
+    {
+        QFETCH(bool, firstRun);
+        QFETCH(QString, commandLine);
+        QFETCH(bool, tray);
+        QFETCH(QString, storedBefore);
+        QFETCH(bool, notice);
+        StartupFixture f;
+        const QString watched = f.folder("w", true);
+        if (!storedBefore.isEmpty()) f.fake.settings.set(keys::StatusWindow, keys::TrayNoticeShown, storedBefore);
+        if (firstRun) {
+            f.windows.optionsAnswers.enqueue([&] {
+                // What OK writes comes before our own key.
+                f.fake.settings.write(keys::Application, keys::Options, keys::FolderCount, "1");
+                f.fake.settings.write(keys::Application, keys::Options, keys::numbered(keys::TempFolder, 1),
+                                      watched);
+            });
+        } else {
+            f.configure({watched});
+        }
+        f.windows.tray = tray;
+        f.run(commandLine);
+
+        const QString expected = "Scratchwell|Scratchwell keeps watching your folders from the tray. "
+                                 "Click its icon there to show the status window.";
+        QCOMPARE(f.windows.notices, notice ? QStringList{expected} : QStringList{});
+        if (notice) {
+            QCOMPARE(f.log.mid(f.log.size() - 2), (QStringList{"unload splash", "tray notice"}));
+            QCOMPARE(f.fake.settings.writes.size(), 3);
+            QCOMPARE(f.fake.settings.writes.last(),
+                     (FakeSettingsStore::Write{keys::StatusWindow, keys::TrayNoticeShown, "1"}));
+
+            // The next start, even after another first run, stays quiet.
+            StartupFixture again;
+            again.fake.settings.set(keys::StatusWindow, keys::TrayNoticeShown,
+                                    f.fake.settings.value(keys::StatusWindow, keys::TrayNoticeShown));
+            again.windows.optionsAnswers.enqueue([&] { again.configure({watched}); });
+            again.run();
+            QVERIFY(again.windows.notices.isEmpty());
+        } else {
+            QVERIFY(!f.log.contains("tray notice"));
+        }
     }
 
     void commandLineLeavesOutTheProgramPath()

@@ -6,112 +6,10 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=xsession.sh
-source "$here/xsession.sh"
-
-: "${SCRATCHWELL:?the program to test}"
-shots=${E2E_SHOTS:-$PWD/e2e-shots}
-wait_s=${E2E_TIMEOUT:-15}
-mkdir -p "$shots"
-rm -f "$shots"/*.png
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/scratchwell-e2e.XXXXXX")
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME/Scratchwell" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+# shellcheck source=e2e_lib.sh
+source "$here/e2e_lib.sh"
 unset DBUS_SESSION_BUS_ADDRESS  # the xembed tray of the X session, not a desktop's D-Bus tray
 export QT_QPA_PLATFORM=xcb
-ini=$XDG_CONFIG_HOME/Scratchwell/Scratchwell.ini
-pids=()
-
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  xsession_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [[ -f $work/app.log ]] && { echo "--- program output"; cat "$work/app.log"; } >&2
-  [[ -n ${DISPLAY:-} ]] && import -window root "$shots/failure.png" 2>/dev/null || true
-  exit 1
-}
-step() { echo "== $*"; }
-
-regex() { sed 's/[][\.*^$()+?{}|]/\\&/g' <<<"$1"; }
-
-# The id of the visible window named exactly $1, waiting for it to appear.
-window_named() {
-  local i id
-  for i in $(seq $((wait_s * 10))); do
-    # A search fails outright when a window goes away while it is being read (the contents
-    # window's progress window lives for milliseconds); it is simply asked again.
-    id=$(xdotool search --onlyvisible --name "^$(regex "$1")\$" 2>/dev/null | head -n1) || true
-    [[ -n $id ]] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
-
-gone_named() {
-  local i
-  for i in $(seq $((wait_s * 10))); do
-    xdotool search --onlyvisible --name "^$(regex "$1")\$" >/dev/null 2>&1 || return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-start_app() {
-  "$SCRATCHWELL" "$@" >>"$work/app.log" 2>&1 &
-  app_pid=$!
-  pids+=("$app_pid")
-}
-
-wait_exit() {
-  local pid=$1 i
-  for i in $(seq $((wait_s * 10))); do
-    kill -0 "$pid" 2>/dev/null || { wait "$pid"; return $?; }
-    sleep 0.1
-  done
-  return 124
-}
-
-# Absolute geometry of a window: X Y W H.
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4}
-                           /Width:/{w=$2} /Height:/{h=$2} END{print x, y, w, h}'
-}
-
-centre_of() {
-  local x y w h
-  read -r x y w h < <(geometry "$1")
-  echo $((x + w / 2)) $((y + h / 2))
-}
-
-shot() { import -window root "$shots/$1.png"; }
-
-# The status window: the program's visible window named after the program, sized in twips.
-status_window() {
-  local id
-  for id in $(timeout "$wait_s" xdotool search --sync --onlyvisible --class scratchwell 2>/dev/null); do
-    [[ $(xdotool getwindowname "$id") == scratchwell ]] && { echo "$id"; return 0; }
-  done
-  return 1
-}
-
-context_menu() {
-  local cx cy
-  read -r cx cy < <(centre_of "$status")
-  xdotool mousemove "$cx" "$cy" click 3
-  sleep 0.5
-}
-
-ini_value() {  # section key
-  awk -F= -v s="[$1]" -v k="$2" '$0==s{in_s=1;next} /^\[/{in_s=0} in_s && $1==k{print substr($0, length(k)+2)}' "$ini"
-}
 
 xsession_start
 # ---------------------------------------------------------------------------------------
@@ -128,7 +26,6 @@ wait_exit "$app_pid" || fail "Exit of the first-run options dialog did not end t
 
 # ---------------------------------------------------------------------------------------
 step "configured folder: /s shows the counts, the tray icon carries the tip"
-watched=$work/watched
 mkdir -p "$watched/sub"
 echo a >"$watched/a.txt"; echo b >"$watched/b.tmp"; echo c >"$watched/sub/c.txt"
 echo keep >"$watched/keep.bak"

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A throw-away X session for the real-window tests: Xvfb on a free display and the trayer
 # tray host, so that the program finds a notification area.
+#   XSESSION_TRAY=none   no tray host (xsession_tray_start starts one later)
+#   XSESSION_WM=openbox  a window manager too, started before the tray host
 #
 #   source tests/e2e/xsession.sh; xsession_start; ...; xsession_stop
 #       exports DISPLAY (and XSESSION_DIR, a temporary folder that xsession_stop removes)
@@ -22,6 +24,26 @@ xsession_start() {
   DISPLAY=":$(tr -d '[:space:]' <"$XSESSION_DIR/display")"
   export DISPLAY
 
+  [[ -z ${XSESSION_WM:-} ]] || xsession_wm_start "$XSESSION_WM"
+  [[ ${XSESSION_TRAY:-trayer} == none ]] || xsession_tray_start
+}
+
+# A window manager; running once it has announced itself on the root window (EWMH).
+xsession_wm_start() {
+  "$1" >"$XSESSION_DIR/wm.log" 2>&1 &
+  XSESSION_WM_PID=$!
+  local i
+  for i in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  echo "$1 did not start" >&2
+  cat "$XSESSION_DIR/wm.log" >&2
+  return 1
+}
+
+# The trayer tray host (XSESSION_TRAY=none leaves it to the test, which may start it later).
+xsession_tray_start() {
   trayer --edge top --align right --widthtype pixel --width 120 --height 28 \
     --transparent false --tint 0xd0d0d0 >"$XSESSION_DIR/trayer.log" 2>&1 &
   XSESSION_TRAYER_PID=$!
@@ -32,14 +54,14 @@ xsession_start() {
 
 xsession_stop() {
   local pid
-  for pid in "${XSESSION_TRAYER_PID:-}" "${XSESSION_XVFB_PID:-}"; do
+  for pid in "${XSESSION_TRAYER_PID:-}" "${XSESSION_WM_PID:-}" "${XSESSION_XVFB_PID:-}"; do
     if [[ -n $pid ]]; then
       kill "$pid" 2>/dev/null || true
       wait "$pid" 2>/dev/null || true
     fi
   done
   if [[ -n "${XSESSION_DIR:-}" ]]; then rm -rf "$XSESSION_DIR"; fi
-  XSESSION_TRAYER_PID= XSESSION_XVFB_PID= XSESSION_DIR=
+  XSESSION_TRAYER_PID= XSESSION_WM_PID= XSESSION_XVFB_PID= XSESSION_DIR=
   return 0
 }
 

@@ -23,10 +23,10 @@ protected:
     {
         watched_ = paths(watched);
         const ExclusionMatcher matcher(exclusions);
-        ScanWatchedFolders(watched_, matcher, folders, files);
+        ScanWatchedFolders(watched_, matcher, folders, files, scanned_);
     }
 
-    std::vector<ClearFailure> clear() const { return ClearFoundEntries(watched_, folders, files); }
+    std::vector<ClearFailure> clear() const { return ClearFoundEntries(scanned_, folders, files); }
 
     static std::vector<int> errors(const std::vector<ClearFailure>& failures)
     {
@@ -46,8 +46,9 @@ protected:
     }
 
     Paths watched_;
-    Paths folders;
-    Paths files;
+    std::vector<scratchwell::ScannedFolder> scanned_;
+    scratchwell::FoundPaths folders;
+    scratchwell::FoundPaths files;
 };
 
 TEST_F(FolderClearTest, RemovesEverythingFoundButKeepsTheWatchedFolders)
@@ -104,6 +105,29 @@ TEST_F(FolderClearTest, AnEntryThatVanishedSinceTheScanIsOneFailure)
     EXPECT_TRUE(isEmptyFolder("W"));
     EXPECT_EQ(ClearReportText(failures).toStdString(),
               "One file or folder could NOT be removed!!\n\nCause: No such file or directory...");
+}
+
+// Progress counts every entry tried and every entry removed; a cancel request stops the
+// clear before the next entry, and what was never tried is no failure.
+TEST_F(FolderClearTest, ProgressCountsEntriesAndCancelStopsBeforeTheNextOne)
+{
+    makeFolder("W");
+    makeFolder("W/d");
+    for (const char* f : {"W/a", "W/b", "W/d/c"}) makeFile(f);
+    scan({"W"});
+    ASSERT_EQ(::unlink(at("W/b").c_str()), 0);
+    scratchwell::ClearProgress progress;
+    EXPECT_EQ(errors(ClearFoundEntries(scanned_, folders, files, nullptr, &progress)), (std::vector<int>{ENOENT}));
+    EXPECT_EQ(progress.done, 4u);
+    EXPECT_EQ(progress.removed, 3u);
+
+    makeFile("W/e");
+    scan({"W"});
+    scratchwell::ClearProgress cancelled;
+    cancelled.cancel = true;
+    EXPECT_TRUE(ClearFoundEntries(scanned_, folders, files, nullptr, &cancelled).empty());
+    EXPECT_EQ(cancelled.done, 0u);
+    EXPECT_TRUE(exists("W/e"));
 }
 
 TEST_F(FolderClearTest, LinksAreRemovedAndTheirTargetsKept)
@@ -178,9 +202,40 @@ TEST_F(FolderClearTest, AReadOnlyFolderTheUserOwnsIsEmptiedAndRemoved)
         if (::chmod(at("W/ro").c_str(), 0555) != 0 || ::chmod(at("W/noexec").c_str(), 0644) != 0 ||
             ::chmod(at("W").c_str(), 0555) != 0)
             return false;
-        return clear().empty() && isEmptyFolder("W");
+        // The watched folder that remains has its own mode back.
+        struct stat st {};
+        return clear().empty() && isEmptyFolder("W") && ::stat(at("W").c_str(), &st) == 0 &&
+               (st.st_mode & 07777) == 0555;
     });
     EXPECT_TRUE(cleared);
+}
+
+TEST_F(FolderClearTest, FoldersThatRemainGetTheirModesBack)
+{
+    const bool restored = asUnprivilegedUser([this] {
+        for (const char* f : {"W", "W/keep", "W/keep/locked", "W/gone"})
+            if (::mkdir(at(f).c_str(), 0755) != 0) return false;
+        for (const char* f : {"W/keep/locked/a.log", "W/keep/locked/b", "W/gone/c"}) {
+            const int fd = ::open(at(f).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0) return false;
+            ::close(fd);
+        }
+        scan({"W"}, {"log"});
+        const std::vector<std::pair<const char*, mode_t>> modes = {
+            {"W/keep/locked", 0500}, {"W/keep", 0555}, {"W/gone", 0555}, {"W", 0551}};
+        for (const auto& [folder, mode] : modes)
+            if (::chmod(at(folder).c_str(), mode) != 0) return false;
+        const auto failures = clear();
+        // locked/ and keep/ hold the excluded file and stay, each with the mode it had.
+        if (errors(failures) != std::vector<int>{ENOTEMPTY, ENOTEMPTY} || exists("W/gone")) return false;
+        for (const auto& [folder, mode] : modes) {
+            struct stat st {};
+            if (std::string(folder) == "W/gone") continue;
+            if (::stat(at(folder).c_str(), &st) != 0 || (st.st_mode & 07777) != mode) return false;
+        }
+        return exists("W/keep/locked/a.log") && !exists("W/keep/locked/b");
+    });
+    EXPECT_TRUE(restored);
 }
 
 TEST_F(FolderClearTest, AReadOnlyFolderOfSomeoneElseStaysAsItWasAndIsReported)
@@ -214,6 +269,7 @@ TEST_F(FolderClearTest, PathsOutsideTheWatchedFoldersAreNeverTouched)
     makeFolder("other");
     makeFile("other/f");
     makeFile("Wx/g");
+    scan({"W"});
     watched_ = {at("W"), "", "relative"};
     files = {at("other/f"), at("Wx/g"), at("W/../other/f"), "/"};
     folders = {at("other/"), at("W/"), at("W/./")};
@@ -229,11 +285,11 @@ TEST_F(FolderClearTest, ANestedWatchedFolderIsNeverRemoved)
     for (const char* f : {"W", "W/inner", "W/inner/x"}) makeFolder(f);
     makeFile("W/inner/x/f");
     scan({"W", "W/inner"});
+    EXPECT_EQ(files, paths({"W/inner/x/f"}));
     const auto failures = clear();
     EXPECT_TRUE(exists("W/inner"));
     EXPECT_TRUE(isEmptyFolder("W/inner"));
-    // The file was found twice (once per watched folder): the second removal finds it gone.
-    EXPECT_EQ(errors(failures), (std::vector<int>{ENOENT, ENOENT}));
+    EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(FolderClearTest, NonUtf8NamesSpacesAndNewlinesAreRemoved)
@@ -321,6 +377,29 @@ TEST(ClearReportText, OneCauseOnItsLineOrOneLinePerFailure)
     EXPECT_EQ(ClearReportText({{"/w/a", EACCES}, {"/w/b", EACCES}, {"/w/c/", ENOTEMPTY}}).toStdString(),
               "Some files and/or folders could NOT be removed!!\n\nCauses: \nPermission denied\nPermission denied\n"
               "Directory not empty");
+}
+
+TEST(ClearReportText, ALongReportIsCutToTheLinesThatFitAndSaysHowManyMoreFailed)
+{
+    const std::vector<ClearFailure> many(5000, ClearFailure{"/w/a", EACCES});
+    struct Case {
+        std::size_t maxLines;
+        int causeLines;
+        const char* ending;
+    };
+    for (const Case& c : {Case{10, 6, "...and 4,994 more failed."}, Case{5, 1, "...and 4,999 more failed."},
+                          Case{1, 1, "...and 4,999 more failed."}, Case{5003, 5000, "Permission denied"}}) {
+        const QStringList lines = ClearReportText(many, c.maxLines).split('\n');
+        EXPECT_EQ(lines.count("Permission denied"), c.causeLines) << c.maxLines;
+        EXPECT_EQ(lines.last().toStdString(), c.ending) << c.maxLines;
+        EXPECT_EQ(lines.first(), "Some files and/or folders could NOT be removed!!");
+        if (c.maxLines >= 5) {
+            EXPECT_LE(static_cast<std::size_t>(lines.size()), c.maxLines);
+        }
+    }
+    // The one-failure text has nothing to cut.
+    EXPECT_EQ(ClearReportText({{"/w/a", EACCES}}, 1).toStdString(),
+              "One file or folder could NOT be removed!!\n\nCause: Permission denied...");
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "FakeDialogs.h"
 #include "FolderOps.h"
 #include "MiniCaption.h"
+#include "ScanCache.h"
 #include "TempTree.h"
 #include "codeMain.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <chrono>
+#include <fcntl.h>
+#include <thread>
 
 using scratchwell::ClearFolders;
 using scratchwell::codeMain;
@@ -130,3 +135,144 @@ TEST(MiniCaptionText, SummarisesTheCounts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FolderOpsTest, AWatchedHomeFolderFromTheSettingsIsNeverClearedAndTheClearSaysSo)
+{
+    // The settings file can name anything; the window's clear refuses what the engine refuses.
+    makeFolder("home");
+    makeFolder("home/sub");
+    makeFile("home/sub/precious");
+    makeFile("home/top");
+    const std::string saved = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("HOME", at("home").c_str(), 1);
+    watch({q("home"), q("home/sub/..")});
+    ScanFolders(state);
+    EXPECT_TRUE(state.FoundFiles.empty());
+    EXPECT_FALSE(ClearFolders(state, dialogs, nullptr));
+    ::setenv("HOME", saved.c_str(), 1);
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages().front().text,
+              "Some files and/or folders could NOT be removed!!\n\nCauses: \n"
+              "The home folder and the folders that hold it are never cleared\n"
+              "The home folder and the folders that hold it are never cleared");
+    EXPECT_TRUE(exists("home/sub/precious"));
+    EXPECT_TRUE(exists("home/top"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FolderOpsTest, TheClearReportIsCutToTheLinesTheDialogsSayFit)
+{
+    makeFolder("W");
+    watch({q("W")});
+    ScanFolders(state);
+    // Entries outside the watched folder: each one a failure, nothing touched.
+    for (int n = 0; n < 40; ++n) state.FoundFiles.push_back(at("elsewhere/" + std::to_string(n)));
+    dialogs.linesThatFit = 12;
+    EXPECT_FALSE(ClearFolders(state, dialogs, nullptr));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    const QStringList lines = dialogs.messages().front().text.split('\n');
+    EXPECT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines.last(), "...and 32 more failed.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FolderOpsTest, AWatchedFolderSwappedForALinkAfterTheScanIsRefusedByTheWindowsClear)
+{
+    for (const char* f : {"W", "W/sub", "canary", "canary/sub"}) makeFolder(f);
+    for (const char* f : {"W/sub/f", "canary/sub/f"}) makeFile(f);
+    watch({q("W")});
+    ScanFolders(state);  // the timer's scan
+    ASSERT_EQ(::rename(at("W").c_str(), at("Wold").c_str()), 0);
+    makeLink(at("canary"), "W");
+    EXPECT_FALSE(ClearFolders(state, dialogs, nullptr));
+    ASSERT_EQ(dialogs.messages().size(), 1);
+    EXPECT_EQ(dialogs.messages().front().text,
+              "Some files and/or folders could NOT be removed!!\n\nCauses: \n"
+              "The watched folder was replaced since the last scan\n"
+              "The watched folder was replaced since the last scan");
+    EXPECT_TRUE(exists("canary/sub/f"));
+}
+
+// The window's refresh: the scan on a worker with the cache lent to it, its result applied on
+// the window's thread. An unchanged tree keeps the state's lists; lists lent to a clear while
+// the scan ran are not mistaken for those it found unchanged.
+TEST_F(FolderOpsTest, AWorkerRefreshThroughTheCacheKeepsOnlyTheListsItWasHanded)
+{
+    using namespace scratchwell;
+    for (const char* f : {"W", "W/a", "W/b"}) makeFolder(f);
+    for (const char* f : {"W/a/f", "W/g"}) makeFile(f);
+    watch({q("W")});
+    constexpr std::int64_t quiet = 20'000'000;
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
+    const int fd = ::open(at("W").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool keptHere = ScanCache::KeepsListingsOn(fd);
+    ::close(fd);
+    ScanCache cache(quiet);
+    settle();
+    ASSERT_TRUE(ApplyScan(state, RunScan(PrepareScan(state), nullptr, &cache)));
+    const auto folders = state.FoundFolders;
+    const auto files = state.FoundFiles;
+    EXPECT_EQ(files, paths({"W/g", "W/a/f"}));
+
+    const void* buffer = state.FoundFiles.identity();
+    ScanLists unchanged = RunScan(PrepareScan(state), nullptr, &cache);
+    EXPECT_EQ(unchanged.unchanged, keptHere);
+    EXPECT_TRUE(ApplyScan(state, std::move(unchanged)));
+    EXPECT_EQ(state.FoundFiles, files);
+    EXPECT_EQ(state.FoundFolders, folders);
+    if (keptHere) {
+        EXPECT_EQ(state.FoundFiles.identity(), buffer);  // kept, not made again
+    }
+
+    // A clear borrows the lists while the scan runs: its "unchanged" must not be applied.
+    const ScanRequest request = PrepareScan(state);
+    ClearRequest lent = PrepareClear(state);
+    ScanLists late = RunScan(request, nullptr, &cache);
+    if (late.unchanged) {
+        EXPECT_FALSE(ApplyScan(state, std::move(late)));
+        EXPECT_TRUE(state.FoundFiles.empty());
+    }
+    ReturnClearedLists(state, std::move(lent));
+    EXPECT_TRUE(ApplyScan(state, RunScan(PrepareScan(state), nullptr, &cache)));
+    EXPECT_EQ(state.FoundFiles, files);
+
+    // Lists emptied beside the scan are filled again; a change is seen.
+    state.FoundFiles.clear();
+    EXPECT_TRUE(ApplyScan(state, RunScan(PrepareScan(state), nullptr, &cache)));
+    EXPECT_EQ(state.FoundFiles, files);
+    makeFile("W/b/new");
+    settle();
+    ScanLists changed = RunScan(PrepareScan(state), nullptr, &cache);
+    EXPECT_FALSE(changed.unchanged);
+    EXPECT_TRUE(ApplyScan(state, std::move(changed)));
+    EXPECT_EQ(state.FoundFiles, paths({"W/g", "W/a/f", "W/b/new"}));
+}
+
+}  // namespace
+
+// A worker thread of a program that touches the shared state.
+void ApplyScanOffTheMainThread()
+{
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    const QCoreApplication app(argc, argv);
+    codeMain state;
+    std::thread([&state] { scratchwell::ApplyScan(state, {}); }).join();
+}
+
+// The shared state belongs to the main thread: a debug build stops a worker that touches it
+// (release builds leave the check out).
+TEST(SharedStateThreadTest, TouchingTheStateOffTheMainThreadStopsADebugBuild)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEBUG_DEATH(ApplyScanOffTheMainThread(), "shared state belongs to the main thread");
+}

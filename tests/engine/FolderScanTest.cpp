@@ -1,5 +1,7 @@
 #include "ExclusionMatcher.h"
 #include "FolderScan.h"
+#include "HoldingChild.h"
+#include "KeepRule.h"
 #include "TempTree.h"
 
 #include <sys/resource.h>
@@ -20,12 +22,13 @@ protected:
         for (auto& w : watched) w = at(w);
         watched_ = watched;
         const ExclusionMatcher matcher(exclusions);
-        ScanWatchedFolders(watched_, matcher, folders, files);
+        ScanWatchedFolders(watched_, matcher, folders, files, scanned_);
     }
 
     Paths watched_;
-    Paths folders;
-    Paths files;
+    std::vector<scratchwell::ScannedFolder> scanned_;
+    scratchwell::FoundPaths folders;
+    scratchwell::FoundPaths files;
 };
 
 TEST_F(FolderScanTest, EachFoldersSubfoldersTogetherThenTheirOwnAndFilesInThatOrder)
@@ -39,6 +42,132 @@ TEST_F(FolderScanTest, EachFoldersSubfoldersTogetherThenTheirOwnAndFilesInThatOr
     scan({"W1", "W0"});
     EXPECT_EQ(folders, paths({"W1/A/", "W1/B/", "W1/A/A1/", "W1/A/A2/", "W1/A/A1/A1X/", "W1/B/B1/", "W0/Z/"}));
     EXPECT_EQ(files, paths({"W1/r1", "W1/r2", "W0/w", "W1/A/a", "W1/B/b", "W1/A/A1/A1X/x", "W1/B/B1/y", "W0/Z/z"}));
+}
+
+// The names in a folder, of folders or of files, in byte order.
+Paths SortedNames(const std::string& folder, bool folders)
+{
+    Paths names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != ".." && (e->d_type == DT_DIR) == folders) names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The order of a scan made the plain way, one folder after another: a folder's sub-folders
+// together, then the same for each of them in turn.
+void ReferenceSubfolders(const std::string& folder, Paths& found)
+{
+    const std::size_t first = found.size();
+    for (const std::string& name : SortedNames(folder, true)) found.push_back(folder + name + "/");
+    const std::size_t end = found.size();
+    for (std::size_t k = first; k < end; ++k) ReferenceSubfolders(Paths(found)[k], found);
+}
+
+// A wide and uneven tree: the lists come out in the order of the plain one-folder-after-another
+// reading, on every run.
+TEST_F(FolderScanTest, AWideTreeGivesTheOrderOfThePlainReadingOnEveryRun)
+{
+    makeFolder("W");
+    for (int top = 0; top < 24; ++top) {
+        const std::string t = "W/t" + std::to_string(top * 7 % 24);
+        makeFolder(t);
+        makeFile(t + "/f" + std::to_string(top));
+        for (int mid = 0; mid < top % 5; ++mid) {
+            const std::string m = t + "/M" + std::to_string(mid);
+            makeFolder(m);
+            for (int leaf = 0; leaf < (top + mid) % 4; ++leaf) {
+                makeFolder(m + "/l" + std::to_string(leaf));
+                makeFile(m + "/l" + std::to_string(leaf) + "/x" + std::to_string(mid));
+            }
+            makeFile(m + "/y");
+        }
+    }
+    makeFile("W/top");
+    Paths expectedFolders;
+    ReferenceSubfolders(at("W/"), expectedFolders);
+    Paths expectedFiles;
+    for (const std::string& name : SortedNames(at("W/"), false)) expectedFiles.push_back(at("W/") + name);
+    for (const std::string& folder : expectedFolders)
+        for (const std::string& name : SortedNames(folder, false)) expectedFiles.push_back(folder + name);
+    ASSERT_GT(expectedFolders.size(), 80u);
+
+    for (int run = 0; run < 10; ++run) {
+        scan({"W"});
+        ASSERT_EQ(folders, expectedFolders) << "run " << run;
+        ASSERT_EQ(files, expectedFiles) << "run " << run;
+    }
+}
+
+// The folders read ahead by several threads or one after another by the walk itself give the
+// same lists and the same folders that could not be listed, with everything the walk judges
+// on the way: a nested watched folder, "recycled", a link to a folder, exclusions, an open
+// file that stays, a folder closed to the user, a wide and a deep part.
+TEST_F(FolderScanTest, ReadingAheadOnThreadsFindsWhatTheWalkAloneFinds)
+{
+    for (const char* f : {"W", "W/a", "W/a/y", "W/a/y/z", "W/Recycled", "W/inner", "W/closed", "W/closed/c"})
+        makeFolder(f);
+    for (const char* f : {"W/a/x", "W/a/y/z/deep", "W/Recycled/r", "W/inner/i", "W/skip.log", "W/held", "W/closed/c/f"})
+        makeFile(f);
+    makeLink(at("W/a"), "W/link");
+    for (int n = 0; n < 40; ++n) {
+        const std::string t = "W/t" + std::to_string(n % 7) + std::to_string(n);
+        makeFolder(t);
+        for (int m = 0; m < n % 4; ++m) {
+            makeFolder(t + "/m" + std::to_string(m));
+            makeFile(t + "/m" + std::to_string(m) + "/g");
+        }
+        makeFile(t + "/f");
+    }
+    ASSERT_EQ(::chmod(at("W/closed").c_str(), 0), 0);
+    scratchwell::FolderIdentity watchedW, watchedInner;
+    ASSERT_TRUE(scratchwell::IdentityAt(AT_FDCWD, at("W").c_str(), watchedW));
+    ASSERT_TRUE(scratchwell::IdentityAt(AT_FDCWD, at("W/inner").c_str(), watchedInner));
+    HoldingChild holder(at("W/held"), HoldingChild::Hold::Open);
+    ASSERT_TRUE(holder.ready());
+
+    struct Found {
+        Paths folders;
+        Paths files;
+        Paths unlisted;
+        bool operator==(const Found&) const = default;
+    };
+    const auto walk = [&](unsigned readers) {
+        const ExclusionMatcher matcher(QStringList{"log"});
+        const scratchwell::KeepRule rule(scratchwell::KeepOptions{.keepOpen = true});
+        scratchwell::ScanKeeper keeper(&rule, nullptr);
+        FolderScan scan(matcher, {watchedW, watchedInner}, &keeper, nullptr, readers);
+        scratchwell::FoundPaths foundFolders, foundFiles;
+        std::string watched = at("W");
+        const int fd = ::open(watched.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        scan.ListSubfolders(watched, fd, foundFolders);
+        Found found;
+        for (const auto& unlisted : scan.takeUnlisted())
+            found.unlisted.push_back(unlisted.path + " " + std::to_string(unlisted.error));
+        scan.ListFiles(watched, foundFiles);
+        for (std::size_t k = 0; k < foundFolders.size(); ++k) scan.ListFilesAt(k, foundFiles);
+        ::close(fd);
+        found.folders.assign(foundFolders.begin(), foundFolders.end());
+        found.files.assign(foundFiles.begin(), foundFiles.end());
+        return found;
+    };
+    // The closed folder is closed only to a user without privileges.
+    EXPECT_TRUE(asUnprivilegedUser([&] {
+        const Found alone = walk(0);
+        if (alone.unlisted.size() != 1 || alone.files.size() < 40) return false;
+        for (int run = 0; run < 5; ++run)
+            if (!(walk(4) == alone)) return false;
+        return true;
+    }));
+    const Found alone = walk(0);
+    EXPECT_EQ(walk(4), alone);
+    EXPECT_EQ(std::find(alone.files.begin(), alone.files.end(), at("W/held")), alone.files.end());
+    EXPECT_EQ(std::find(alone.folders.begin(), alone.folders.end(), at("W/inner/")), alone.folders.end());
 }
 
 TEST_F(FolderScanTest, ListingOrderIsByteOrderAndNamesKeepTheirCase)
@@ -57,7 +186,10 @@ TEST_F(FolderScanTest, RoutinesAppendTheTrailingSlashToTheCallersPath)
     const ExclusionMatcher none({});
     FolderScan scan(none);
     std::string watched = at("W");
-    scan.ListSubfolders(watched, folders);
+    const int fd = ::open(watched.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    scan.ListSubfolders(watched, fd, folders);
+    ::close(fd);
     EXPECT_EQ(watched, at("W/"));
     EXPECT_EQ(folders, paths({"W/sub/"}));
     std::string sub = at("W/sub");
@@ -139,7 +271,7 @@ TEST_F(FolderScanTest, MissingEmptyAndNonAbsoluteWatchedFoldersAddNothing)
     makeFile("W/f");
     Paths watched = {at("missing"), at("empty"), "", "relative", at("W")};
     const ExclusionMatcher none({});
-    ScanWatchedFolders(watched, none, folders, files);
+    ScanWatchedFolders(watched, none, folders, files, scanned_);
     EXPECT_TRUE(folders.empty());
     EXPECT_EQ(files, paths({"W/f"}));
     // The empty entry must not have become "/" (the root folder).

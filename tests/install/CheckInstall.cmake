@@ -1,6 +1,7 @@
-# cmake -DBUILD_DIR= -DPREFIX= -DEXPECTED=<files> -DPROGRAMS=<files> -DDESKTOP_ENTRY= -DVERSION=
-#       -DVALIDATE=<desktop-file-validate> -P CheckInstall.cmake
-# Paths in EXPECTED, PROGRAMS and DESKTOP_ENTRY are relative to the prefix.
+# cmake -DBUILD_DIR= -DPREFIX= -DEXPECTED=<files> -DPROGRAMS=<files> -DDESKTOP_ENTRY= -DMETAINFO=
+#       -DMAN_DIR= -DVERSION= -DVALIDATE=<desktop-file-validate> -DAPPSTREAMCLI=<appstreamcli>
+#       -DMAN=<man> -P CheckInstall.cmake
+# Paths in EXPECTED, PROGRAMS, DESKTOP_ENTRY, METAINFO and MAN_DIR are relative to the prefix.
 set(failures "")
 
 file(REMOVE_RECURSE "${PREFIX}")
@@ -35,6 +36,17 @@ if(PROGRAMS MATCHES "scratchwell-cli" AND EXISTS "${PREFIX}/bin/scratchwell-cli"
   endif()
 endif()
 
+# The installed program answers --version from its new place, with no display.
+if(PROGRAMS MATCHES "scratchwell(;|$)" AND EXISTS "${PREFIX}/bin/scratchwell")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                          --unset=QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0
+                          "${PREFIX}/bin/scratchwell" --version
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  if(NOT result EQUAL 0 OR NOT output STREQUAL "scratchwell ${VERSION}\n")
+    list(APPEND failures "installed scratchwell --version: ${result}: ${output}")
+  endif()
+endif()
+
 # Nothing lands outside the prefix's standard folders.
 file(GLOB_RECURSE installed RELATIVE "${PREFIX}" "${PREFIX}/*")
 foreach(file IN LISTS installed)
@@ -66,6 +78,53 @@ if(EXISTS "${entry}")
     list(APPEND failures "Icon names ${icon}, which is not in the hicolor theme")
   endif()
 endif()
+
+# Software centres take the metainfo as it is; it names the installed menu entry.
+set(metainfo "${PREFIX}/${METAINFO}")
+if(EXISTS "${metainfo}")
+  if(NOT APPSTREAMCLI)
+    list(APPEND failures "appstreamcli is not installed")
+  else()
+    execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net --pedantic "${metainfo}"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0 OR output MATCHES "(^|\n)[EWIP]: ")
+      list(APPEND failures "appstreamcli validate: ${output}")
+    endif()
+    # As a software centre reads the tree: the entry it launches, the icon.
+    execute_process(COMMAND "${APPSTREAMCLI}" validate-tree --no-net --pedantic "${PREFIX}"
+                    RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT result EQUAL 0 OR output MATCHES "[EWIP]: ")
+      list(APPEND failures "appstreamcli validate-tree: ${output}")
+    endif()
+  endif()
+  file(READ "${metainfo}" metainfo_text)
+  get_filename_component(entry_name "${DESKTOP_ENTRY}" NAME)
+  string(REGEX REPLACE "\\.desktop$" "" entry_id "${entry_name}")
+  if(NOT metainfo_text MATCHES "<id>${entry_id}</id>"
+     OR NOT metainfo_text MATCHES "<launchable type=\"desktop-id\">${entry_name}</launchable>")
+    list(APPEND failures "the metainfo's id or launchable is not the menu entry ${entry_name}")
+  endif()
+  if(NOT metainfo_text MATCHES "<release version=\"${VERSION}\"")
+    list(APPEND failures "the metainfo has no release ${VERSION}")
+  endif()
+endif()
+
+# Both manual pages render without a warning from man or groff.
+file(GLOB pages "${PREFIX}/${MAN_DIR}/*.1")
+foreach(page IN LISTS pages)
+  if(NOT MAN)
+    list(APPEND failures "man is not installed")
+    break()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C.UTF-8 MANWIDTH=80
+                          "${MAN}" --warnings -l "${page}"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE rendered ERROR_VARIABLE warnings)
+  get_filename_component(name "${page}" NAME_WE)
+  string(TOUPPER "${name}" title)
+  if(NOT result EQUAL 0 OR NOT warnings STREQUAL "" OR NOT rendered MATCHES "^${title}\\(1\\)")
+    list(APPEND failures "man -l ${page}: ${result}: ${warnings}")
+  endif()
+endforeach()
 
 if(failures)
   list(JOIN failures "\n  " text)

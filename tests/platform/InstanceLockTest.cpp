@@ -3,8 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -109,4 +118,58 @@ TEST(InstanceLock, DefaultLockLivesInTheRuntimeFolder)
     InstanceLock lock;
     ASSERT_TRUE(lock.tryAcquire());
     EXPECT_TRUE(QFile::exists(runtime + "/scratchwell.lock"));
+}
+
+TEST(InstanceLock, OnlyALiveHolderBlocks)
+{
+    // What a crash, a full disk or a careless hand can leave where the lock file belongs.
+    const std::vector<std::pair<const char*, std::function<void(const QByteArray&)>>> leftovers = {
+        {"empty file", [](const QByteArray& p) { ::close(::open(p.constData(), O_WRONLY | O_CREAT, 0600)); }},
+        {"garbage", [](const QByteArray& p) {
+             QFile f(QFile::decodeName(p));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("not a process id\n\x01\x02");
+         }},
+        {"pid of a live process that holds nothing", [](const QByteArray& p) {
+             QFile f(QFile::decodeName(p));
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray::number(::getppid()) + "\n");
+         }},
+        {"unreadable file", [](const QByteArray& p) { ::close(::open(p.constData(), O_WRONLY | O_CREAT, 0)); }},
+        {"empty folder", [](const QByteArray& p) { ASSERT_EQ(::mkdir(p.constData(), 0700), 0); }},
+        {"dangling link", [](const QByteArray& p) { ASSERT_EQ(::symlink("/nonexistent/x", p.constData()), 0); }},
+    };
+    for (const auto& [what, make] : leftovers) {
+        SCOPED_TRACE(what);
+        InstanceLock lock(lockName());
+        const QByteArray path = QFile::encodeName(lock.path());
+        ::unlink(path.constData());
+        ::rmdir(path.constData());
+        make(path);
+        EXPECT_TRUE(lock.tryAcquire());
+        OtherInstance other;
+        EXPECT_EQ(other.answer(), "refused") << "the lock taken over is held";
+    }
+}
+
+TEST(InstanceLock, WithoutARuntimeFolderTheLockIsTheUsersOwn)
+{
+    // No XDG_RUNTIME_DIR, and the fallback Qt would use taken by another user: Qt gives no
+    // runtime folder at all.
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const passwd* me = ::getpwuid(::geteuid());
+    ASSERT_NE(me, nullptr);
+    const QByteArray taken = QFile::encodeName(tmp.path()) + "/runtime-" + me->pw_name;
+    ASSERT_EQ(::mkdir(taken.constData(), 0700), 0);
+    const bool canChown = ::geteuid() == 0 && ::chown(taken.constData(), 65534, 65534) == 0;
+    const InstanceLock lock;
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("TMPDIR", savedTmp);
+    if (!canChown) GTEST_SKIP() << "needs a folder of another user, which only root can make";
+    EXPECT_EQ(lock.path(), tmp.path() + QStringLiteral("/scratchwell-%1.lock").arg(::geteuid()));
 }

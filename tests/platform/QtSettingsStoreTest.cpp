@@ -9,10 +9,15 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using scratchwell::QtSettingsStore;
 
@@ -202,5 +207,65 @@ TEST_F(QtSettingsStoreTest, KilledWhileWritingLeavesAWholeFile)
         ASSERT_EQ(value.size(), size) << "round " << round;
         EXPECT_TRUE(value == QString(size, u'A') || value == QString(size, u'B')) << "round " << round;
         EXPECT_EQ(readElsewhere("Crash", "Other"), "kept") << "round " << round;
+    }
+}
+
+TEST_F(QtSettingsStoreTest, AFailedWriteIsToldOnceAndTheProgramKeepsWhatTheFileHolds)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting needs root";
+    struct Case {
+        const char* name;
+        const char* reason;
+        std::function<bool(const QByteArray& folder)> breakFolder;
+    };
+    const std::vector<Case> cases = {
+        {"read-only config folder", "Read-only file system",
+         [](const QByteArray& folder) {
+             return ::mount(folder.constData(), folder.constData(), nullptr, MS_BIND, nullptr) == 0 &&
+                    ::mount(nullptr, folder.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+         }},
+        {"full disk", "No space left on device",
+         [](const QByteArray& folder) {
+             // A tiny file system holding the file as it was, then filled up.
+             QFile saved(QFile::decodeName(folder) + "/Broken.ini");
+             if (!saved.open(QIODevice::ReadOnly)) return false;
+             const QByteArray content = saved.readAll();
+             if (::mount("full", folder.constData(), "tmpfs", 0, "size=64k") != 0) return false;
+             QFile ini(saved.fileName());
+             if (!ini.open(QIODevice::WriteOnly) || ini.write(content) != content.size()) return false;
+             ini.close();
+             QFile filler(QFile::decodeName(folder) + "/filler");
+             if (!filler.open(QIODevice::WriteOnly)) return false;
+             const QByteArray block(4096, 'x');
+             while (filler.write(block) == block.size() && filler.flush()) {
+             }
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                ::_exit(77);
+            // An application of its own, so the file is small and no other test's.
+            const QString App = QStringLiteral("Broken");
+            QtSettingsStore store;
+            store.write(App, "Options", "TempFolder1", "/old/");
+            QStringList told;
+            store.setWriteFailureHandler([&told](const QString& reason) { told << reason; });
+            if (!c.breakFolder(QFile::encodeName(configHome->path() + "/" + App))) ::_exit(3);
+            store.write(App, "Options", "TempFolder1", "/new/");
+            store.write(App, "Options", "FolderCount", "1");
+            const bool ok = told == QStringList{c.reason} && store.read(App, "Options", "TempFolder1", {}) == "/old/" &&
+                            store.read(App, "Options", "FolderCount", "none") == "none";
+            if (!ok) std::fprintf(stderr, "told: %s\n", qPrintable(told.join('|')));
+            ::_exit(ok ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mount namespace here";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
     }
 }

@@ -13,7 +13,12 @@
 
 #include <vector>
 
+#include <cerrno>
+#include <cstring>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using scratchwell::XdgAutostartStore;
 
@@ -84,7 +89,7 @@ TEST_F(XdgAutostartStoreTest, ExecIsQuotedAndReadsBack)
         const std::string label = c.program.toStdString();
         EXPECT_EQ(XdgAutostartStore::quoteExec(c.program), c.exec) << label;
         EXPECT_EQ(XdgAutostartStore::unquoteExec(c.exec), c.program) << label;
-        store.writeCommand(c.program);
+        EXPECT_EQ(store.writeCommand(c.program.toUtf8()), QString());
         EXPECT_EQ(execLine(store.entryPath()), c.exec) << label;
         EXPECT_EQ(store.readCommand(), c.program) << label;
         EXPECT_TRUE(store.exists()) << label;
@@ -96,14 +101,62 @@ TEST_F(XdgAutostartStoreTest, ExistsWriteRemove)
     XdgAutostartStore store(home.path() + "/not/yet/made");
     EXPECT_FALSE(store.exists());
     EXPECT_EQ(store.readCommand(), QString());
-    store.remove();  // nothing to remove: no effect
+    EXPECT_EQ(store.remove(), QString());  // nothing to remove: no effect
 
-    store.writeCommand("/usr/bin/scratchwell");
+    EXPECT_EQ(store.writeCommand("/usr/bin/scratchwell"), QString());
     EXPECT_TRUE(QFileInfo(store.entryPath()).isFile());
     EXPECT_TRUE(store.exists());
-    store.remove();
+    EXPECT_EQ(store.remove(), QString());
     EXPECT_FALSE(QFileInfo::exists(store.entryPath()));
     EXPECT_FALSE(store.exists());
+}
+
+// What cannot be written or removed says why, and leaves the entry as it was.
+TEST_F(XdgAutostartStoreTest, FailuresSayWhy)
+{
+    {
+        XdgAutostartStore store(home.path() + "/file");
+        ASSERT_TRUE(QDir().mkpath(home.path() + "/file"));
+        QFile plain(home.path() + "/file/autostart");  // the autostart folder is a plain file
+        ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        EXPECT_EQ(store.writeCommand("/usr/bin/scratchwell"), QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+        EXPECT_FALSE(store.exists());
+        EXPECT_EQ(store.remove(), QString());  // nothing there to remove
+    }
+    {
+        // An entry's text is UTF-8: a program path that is not cannot be written.
+        XdgAutostartStore store(home.path() + "/bytes");
+        EXPECT_EQ(store.writeCommand("/opt/bad\xff/scratchwell"), QString::fromLocal8Bit(std::strerror(EILSEQ)));
+        EXPECT_FALSE(QFileInfo::exists(store.entryPath()));
+    }
+    {
+        // An entry the user may not remove: a read-only autostart folder, as "nobody".
+        XdgAutostartStore store(home.path() + "/readonly");
+        ASSERT_EQ(store.writeCommand("/usr/bin/scratchwell"), QString());
+        const QByteArray folder = QFile::encodeName(home.path() + "/readonly/autostart");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const uid_t nobody = 65534;
+            if (::getuid() == 0) {
+                if (::chown(QFile::encodeName(home.path()).constData(), nobody, nobody) != 0 ||
+                    ::chown(QFile::encodeName(home.path() + "/readonly").constData(), nobody, nobody) != 0 ||
+                    ::chown(folder.constData(), nobody, nobody) != 0 ||
+                    ::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(2);
+            }
+            if (::chmod(folder.constData(), 0500) != 0) ::_exit(3);
+            const QString removed = store.remove();
+            const QString written = store.writeCommand("/usr/bin/other");
+            const bool said = removed == QString::fromLocal8Bit(std::strerror(EACCES)) && !written.isEmpty();
+            ::_exit(said && store.readCommand() == "/usr/bin/scratchwell" ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 TEST_F(XdgAutostartStoreTest, ReadsEntriesWrittenByOthers)
@@ -153,7 +206,7 @@ TEST_F(XdgAutostartStoreTest, EntryPassesDesktopFileValidate)
     if (validator.isEmpty()) GTEST_SKIP() << "desktop-file-validate is not installed";
     XdgAutostartStore store(home.path());
     for (const ExecCase& c : execCases) {
-        store.writeCommand(c.program);
+        EXPECT_EQ(store.writeCommand(c.program.toUtf8()), QString());
         QProcess process;
         process.start(validator, {store.entryPath()});
         ASSERT_TRUE(process.waitForFinished(30000));
@@ -216,7 +269,7 @@ TEST_F(AutostartLaunchTest, GioLaunchStartsTheWrittenProgram)
     int n = 0;
     for (const QString& name : folderNames) {
         const QString program = makeProgram(name);
-        store.writeCommand(program);
+        store.writeCommand(program.toUtf8());
         const QString outFile = home.path() + QString("/out%1").arg(++n);
         QProcess launcher;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -240,7 +293,7 @@ TEST_F(AutostartLaunchTest, ShellParsesTheExecValueToTheProgram)
     int n = 0;
     for (const QString& name : names) {
         const QString program = makeProgram(name);
-        store.writeCommand(program);
+        store.writeCommand(program.toUtf8());
         // Undo the string escapes and "%%", then let sh split and unquote the arguments.
         QString value = execLine(store.entryPath());
         QString unescaped;

@@ -2,6 +2,7 @@
 
 #include "ContentsSort.h"
 #include "TextHelpers.h"
+#include "VisibleText.h"
 
 #include <algorithm>
 #include <numeric>
@@ -21,11 +22,11 @@ int ContentsModel::columnCount(const QModelIndex& parent) const
 QString ContentsModel::Text(const ContentsRow& row, int column)
 {
     switch (column) {
-    case TrueSize: return QString::number(row.trueSize);
+    case TrueSize: return QString::number(row.trueSize());
     case Filename: return row.filename;
-    case Folder: return row.folder;
-    case Size: return row.sized ? FormatSize(row.trueSize) : QString();
-    case Type: return row.type;
+    case Folder: return row.folderText();
+    case Size: return row.sized() ? FormatSize(row.trueSize()) : QString();
+    case Type: return row.typeText();
     default: return {};
     }
 }
@@ -38,7 +39,12 @@ QString ContentsModel::Text(int row, int column) const
 QVariant ContentsModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    if (role == Qt::DisplayRole) return Text(index.row(), index.column());
+    if (role == Qt::DisplayRole) {
+        // Names may hold line feeds and other control characters; a cell shows them.
+        const int column = index.column();
+        const QString text = Text(index.row(), column);
+        return column == Filename || column == Folder ? VisibleText(text) : text;
+    }
     if (role == Qt::TextAlignmentRole && index.column() == Size)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -51,11 +57,11 @@ QVariant ContentsModel::headerData(int section, Qt::Orientation orientation, int
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     switch (section) {
-    case TrueSize: return QStringLiteral("True Size");
-    case Filename: return QStringLiteral("Filename");
-    case Folder: return QStringLiteral("Folder");
-    case Size: return QStringLiteral("Size");
-    case Type: return QStringLiteral("Type");
+    case TrueSize: return tr("True Size");
+    case Filename: return tr("Filename");
+    case Folder: return tr("Folder");
+    case Size: return tr("Size");
+    case Type: return tr("Type");
     default: return {};
     }
 }
@@ -65,10 +71,11 @@ void ContentsModel::Clear()
     SetRows({});
 }
 
-void ContentsModel::SetRows(std::vector<ContentsRow> rows)
+void ContentsModel::SetRows(std::vector<ContentsRow> rows, std::shared_ptr<const SharedTexts> texts)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_texts = std::move(texts);
     endResetModel();
 }
 
@@ -81,13 +88,25 @@ void ContentsModel::reorder(Less less)
 
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<int> newRow(order.size());
-    std::vector<ContentsRow> sorted;
-    sorted.reserve(m_rows.size());
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        newRow[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
-        sorted.push_back(std::move(m_rows[static_cast<std::size_t>(order[i])]));
+    for (std::size_t i = 0; i < order.size(); ++i) newRow[static_cast<std::size_t>(order[i])] = static_cast<int>(i);
+    // Moved in place, cycle by cycle: a second array of a million rows would double the
+    // window's memory while it sorts.
+    std::vector<bool> placed(order.size());
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (placed[start]) continue;
+        ContentsRow first = std::move(m_rows[start]);
+        std::size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const auto from = static_cast<std::size_t>(order[at]);
+            if (from == start) {
+                m_rows[at] = std::move(first);
+                break;
+            }
+            m_rows[at] = std::move(m_rows[from]);
+            at = from;
+        }
     }
-    m_rows = std::move(sorted);
 
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
@@ -105,8 +124,8 @@ void ContentsModel::SortByText(int column, Qt::SortOrder order)
     if (column == Filename || column == Folder || column == Type) {
         reorder([&](int a, int b) {
             const int c = column == Filename ? CompareByText(at(a).filename, at(b).filename)
-                        : column == Folder   ? CompareByText(at(a).folder, at(b).folder)
-                                             : CompareByText(at(a).type, at(b).type);
+                        : column == Folder   ? CompareByText(at(a).folderText(), at(b).folderText())
+                                             : CompareByText(at(a).typeText(), at(b).typeText());
             return inOrder(c);
         });
         return;

@@ -3,6 +3,7 @@
 #include "ContentsRow.h"
 
 #include <QAbstractTableModel>
+#include <memory>
 #include <vector>
 
 namespace scratchwell {
@@ -23,7 +24,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     void Clear();
-    void SetRows(std::vector<ContentsRow> rows);
+    // texts: what the rows' folders and types point to, held as long as the rows.
+    void SetRows(std::vector<ContentsRow> rows, std::shared_ptr<const SharedTexts> texts = {});
 
     const ContentsRow& Row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
     QString Text(int row, int column) const;
@@ -39,6 +41,7 @@ private:
     void reorder(Less less);
 
     std::vector<ContentsRow> m_rows;
+    std::shared_ptr<const SharedTexts> m_texts;
 };
 
 }  // namespace scratchwell

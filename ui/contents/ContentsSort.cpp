@@ -7,7 +7,7 @@ namespace scratchwell {
 
 std::int64_t ListItemValue(const ContentsRow& row)
 {
-    return row.trueSize;
+    return row.trueSize();
 }
 
 std::int64_t ListItemValue(const ContentsModel& list, int row)

@@ -18,26 +18,24 @@ constexpr unsigned MaxWorkers = 8;
 
 // Sizes paths[begin, end). Found files come folder by folder, so one descriptor of the
 // folder serves the files that follow it and each query looks up one name only.
-void readRange(const std::vector<std::string>& paths, std::vector<std::int64_t>& sizes,
-               std::size_t begin, std::size_t end)
+void readRange(const FoundPaths& paths, std::vector<std::int64_t>& sizes, std::size_t begin, std::size_t end)
 {
     std::string folder;
+    std::string name;
     int folderFd = -1;
     bool haveFolder = false;
     for (std::size_t i = begin; i < end; ++i) {
-        const std::string& path = paths[i];
-        const std::size_t slash = path.rfind('/');
-        const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-        if (!haveFolder || folder.size() != nameStart || path.compare(0, nameStart, folder) != 0) {
+        const std::string_view folderOf = paths.folderOf(i);
+        if (!haveFolder || folderOf != folder) {
             if (folderFd >= 0) ::close(folderFd);
-            folder.assign(path, 0, nameStart);
-            folderFd = nameStart == 0 ? -1 : ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            folder.assign(folderOf);
+            folderFd = folder.empty() ? -1 : ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             haveFolder = true;
         }
+        name.assign(paths.nameOf(i));
         struct stat info {};
-        const int status = folderFd >= 0
-                               ? ::fstatat(folderFd, path.c_str() + nameStart, &info, AT_SYMLINK_NOFOLLOW)
-                               : ::lstat(path.c_str(), &info);
+        const int status = folderFd >= 0 ? ::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW)
+                                         : ::lstat(paths[i].c_str(), &info);
         sizes[i] = status == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
     }
     if (folderFd >= 0) ::close(folderFd);
@@ -45,7 +43,7 @@ void readRange(const std::vector<std::string>& paths, std::vector<std::int64_t>&
 
 }  // namespace
 
-std::vector<std::int64_t> ReadFileSizes(const std::vector<std::string>& paths)
+std::vector<std::int64_t> ReadFileSizes(const FoundPaths& paths)
 {
     std::vector<std::int64_t> sizes(paths.size(), -1);
     const unsigned hardware = std::max(1U, std::thread::hardware_concurrency());

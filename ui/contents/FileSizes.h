@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FoundPaths.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +14,6 @@ namespace scratchwell {
 // A size query is a system call per file and dominates the contents listing, so a long list
 // is split among a few worker threads; the caller waits for all of them, and they touch
 // nothing but their own part of the result.
-std::vector<std::int64_t> ReadFileSizes(const std::vector<std::string>& paths);
+std::vector<std::int64_t> ReadFileSizes(const FoundPaths& paths);
 
 }  // namespace scratchwell

@@ -67,6 +67,33 @@ QString endChars(const Token& token)
     return token.kind == Token::Literal || token.kind == Token::Class ? token.chars : QString();
 }
 
+// Plain names, "prefix*" and "*suffix" are compared as text; the rest as wildcards.
+template <typename Pattern>
+void classify(const QString& pattern, Pattern& filter)
+{
+    auto wild = [](QStringView text) {
+        return text.contains(u'*') || text.contains(u'?') || text.contains(u'[') || text.contains(u'\\');
+    };
+    if (!wild(pattern)) {
+        filter.kind = Pattern::Exact;
+        filter.text = pattern;
+    } else if (pattern.size() > 1 && pattern.endsWith(u'*') && !wild(QStringView(pattern).chopped(1))) {
+        filter.kind = Pattern::Prefix;
+        filter.text = pattern.chopped(1);
+    } else if (pattern.size() > 1 && pattern.startsWith(u'*') && !wild(QStringView(pattern).mid(1))) {
+        filter.kind = Pattern::Suffix;
+        filter.text = pattern.mid(1);
+    } else {
+        filter.kind = Pattern::Wildcard;
+        const QString anchored = QRegularExpression::wildcardToRegularExpression(pattern);
+        filter.anyCase = QRegularExpression(anchored, QRegularExpression::CaseInsensitiveOption |
+                                                          QRegularExpression::DontCaptureOption);
+        filter.exactCase = QRegularExpression(anchored, QRegularExpression::DontCaptureOption);
+        filter.anyCase.optimize();
+        filter.exactCase.optimize();
+    }
+}
+
 QString shortName(QString comment)
 {
     TrimAtNull(comment);
@@ -85,7 +112,10 @@ TypeNames::TypeNames()
             else {
                 const QList<Token> parts = tokens(pattern);
                 if (parts.isEmpty()) continue;
-                OtherPattern filter{endChars(parts.first()), endChars(parts.last()), {}};
+                OtherPattern filter;
+                filter.first = endChars(parts.first());
+                filter.last = endChars(parts.last());
+                classify(pattern, filter);
                 QString run;
                 for (const Token& part : parts) {
                     if (part.kind == Token::Literal) {
@@ -138,22 +168,46 @@ quint64 TypeNames::allowing(QChar c, bool first) const
     return mask;
 }
 
-bool TypeNames::mayMatchOther(const QString& fileName) const
+quint64 TypeNames::candidates(const QString& fileName) const
 {
-    if (fileName.isEmpty() || m_otherFilters.size() > 64) return true;
+    if (fileName.isEmpty() || m_otherFilters.size() > 64) return ~quint64{0};
     quint64 candidates = allowing(fileName.front(), true) & allowing(fileName.back(), false);
-    while (candidates != 0) {
-        const int i = std::countr_zero(candidates);
-        candidates &= candidates - 1;
+    for (quint64 rest = candidates; rest != 0; rest &= rest - 1) {
+        const int i = std::countr_zero(rest);
         const QString& literal = m_otherFilters[i].literal;
-        if (literal.isEmpty() || fileName.contains(literal, Qt::CaseInsensitive)) return true;
+        if (!literal.isEmpty() && !fileName.contains(literal, Qt::CaseInsensitive)) candidates &= ~(quint64{1} << i);
     }
-    return false;
+    return candidates;
+}
+
+bool TypeNames::matches(const OtherPattern& pattern, const QString& fileName, Qt::CaseSensitivity cs)
+{
+    switch (pattern.kind) {
+    case OtherPattern::Exact: return fileName.compare(pattern.text, cs) == 0;
+    case OtherPattern::Prefix: return fileName.startsWith(pattern.text, cs);
+    case OtherPattern::Suffix: return fileName.endsWith(pattern.text, cs);
+    case OtherPattern::Wildcard:
+        return (cs == Qt::CaseSensitive ? pattern.exactCase : pattern.anyCase).match(fileName).hasMatch();
+    }
+    return true;
 }
 
 QString TypeNames::ForFile(const QString& fileName)
 {
-    if (mayMatchOther(fileName) && m_otherPatterns.match(fileName).hasMatch()) return lookUp(fileName);
+    // Which other patterns match, in either case rule; unknown when there are too many of them.
+    const quint64 possible = candidates(fileName);
+    quint64 anyCase = 0;
+    quint64 exactCase = 0;
+    if (possible == ~quint64{0}) {
+        if (m_otherPatterns.match(fileName).hasMatch()) return lookUp(fileName);
+    } else {
+        for (quint64 rest = possible; rest != 0; rest &= rest - 1) {
+            const int i = std::countr_zero(rest);
+            if (!matches(m_otherFilters[i], fileName, Qt::CaseInsensitive)) continue;
+            anyCase |= quint64{1} << i;
+            if (matches(m_otherFilters[i], fileName, Qt::CaseSensitive)) exactCase |= quint64{1} << i;
+        }
+    }
 
     // The leftmost dot that starts a known suffix gives the longest one; every other plain
     // pattern the name matches is a suffix of it, so names sharing it share the answer.
@@ -166,10 +220,13 @@ QString TypeNames::ForFile(const QString& fileName)
             break;
         }
     }
-    const auto cached = m_bySuffix.constFind(key);
-    if (cached != m_bySuffix.constEnd()) return cached.value();
+    QHash<QString, QString>& cache = anyCase == 0 ? m_bySuffix : m_byOutcome;
+    if (anyCase != 0)
+        key = QString::number(anyCase, 16) + u':' + QString::number(exactCase, 16) + u':' + key;
+    const auto cached = cache.constFind(key);
+    if (cached != cache.constEnd()) return cached.value();
     const QString name = lookUp(fileName);
-    m_bySuffix.insert(key, name);
+    cache.insert(key, name);
     return name;
 }
 

@@ -34,10 +34,18 @@ private:
         QString first;
         QString last;
         QString literal;
+        // How the pattern itself is matched: most are a plain name, prefix or suffix.
+        enum Kind { Exact, Prefix, Suffix, Wildcard } kind = Wildcard;
+        QString text;                   // the name, prefix or suffix without "*"
+        QRegularExpression anyCase;     // Wildcard only
+        QRegularExpression exactCase;
     };
 
     QString lookUp(const QString& fileName) const;
-    bool mayMatchOther(const QString& fileName) const;
+    // The other patterns that could match fileName (bits), or all ones when they cannot be
+    // told apart (more than 64 of them).
+    quint64 candidates(const QString& fileName) const;
+    static bool matches(const OtherPattern& pattern, const QString& fileName, Qt::CaseSensitivity cs);
     // The filters (bits) whose first or last character set allows c.
     quint64 allowing(QChar c, bool first) const;
 
@@ -48,6 +56,7 @@ private:
     std::array<quint64, 128> m_firstAllows{};  // by lower-case ASCII character
     std::array<quint64, 128> m_lastAllows{};
     QHash<QString, QString> m_bySuffix;
+    QHash<QString, QString> m_byOutcome;  // names an other pattern matches
     QString m_folder;
 };
 

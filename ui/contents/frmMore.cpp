@@ -10,12 +10,13 @@
 #include "StatusPanel.h"
 #include "StatusWindowAccess.h"
 #include "TextHelpers.h"
+#include "VisibleText.h"
 #include "codeMain.h"
 #include "frmWorkBar.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFontMetrics>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -39,10 +40,11 @@ constexpr double MinimumHeight = 1750;  // twips, outer height
 constexpr double Panel1Width = 2000;
 constexpr double Panel2Width = 6000;
 constexpr double Panel2Margin = 1750;  // panel 2 at the first showing: the window's width less this
+constexpr double SizeWidth = 800;      // the Size column's designed width
 
 QString itemsText(qint64 count)
 {
-    return QString::number(count) + QStringLiteral(" Item(s)");
+    return QString::number(count) + QCoreApplication::translate("scratchwell::frmMore", " Item(s)");
 }
 
 // The bytes a size text stands for, read back from the text: the number up to the first
@@ -66,7 +68,7 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
 {
     setObjectName(QStringLiteral("frmMore"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Viewing folders:"));
+    setWindowTitle(tr("Viewing folders:"));
     setWindowIcon(QIcon(QStringLiteral(":/contents/frmMore.svg")));
     setFont(SansFont(8.25, true));
 
@@ -75,14 +77,14 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     InfoList->setObjectName(QStringLiteral("InfoList"));
     InfoList->setModel(m_model);
     QHeaderView* header = InfoList->header();
-    header->setSectionHidden(ContentsModel::TrueSize, true);
+    // "True Size" has no width, but the user can drag it wider (and then sort by it).
+    header->setMinimumSectionSize(0);
+    header->resizeSection(ContentsModel::TrueSize, 0);
     header->resizeSection(ContentsModel::Filename, PixelsX(1700));
     header->resizeSection(ContentsModel::Folder, PixelsX(1800));
-    // The designed width cuts most size texts short in the bold list font: make room for
-    // the widest ordinary one.
-    const int widestSize = QFontMetrics(InfoList->font()).horizontalAdvance(FormatSize(999999)) + 16;
-    header->resizeSection(ContentsModel::Size, std::max(PixelsX(800), widestSize));
+    header->resizeSection(ContentsModel::Size, PixelsX(SizeWidth));
     header->resizeSection(ContentsModel::Type, PixelsX(1700));
+    connect(m_model, &QAbstractItemModel::modelReset, this, &frmMore::FitSizeColumn);
     InfoList->installEventFilter(this);  // key preview: the window sees the list's keys first
 
     Sbar = new QStatusBar(this);
@@ -92,7 +94,7 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     m_panel1 = new StatusPanel(Sbar);
     m_panel1->setObjectName(QStringLiteral("Sbar_Panel1"));
     m_panel1->SetPanelWidth(PixelsX(Panel1Width));
-    m_panel1->setText(QStringLiteral("Populating List..."));
+    m_panel1->setText(tr("Populating List..."));
     m_panel2 = new StatusPanel(Sbar);
     m_panel2->setObjectName(QStringLiteral("Sbar_Panel2"));
     m_panel2->SetPanelWidth(PixelsX(Panel2Width));
@@ -316,16 +318,39 @@ void frmMore::InfoList_Click()
     SetPanelText(2, FormatSize(sum));
 }
 
+void frmMore::FitSizeColumn()
+{
+    // The widest size text listed: sizes of one unit grow wider with their value (the
+    // list font's digits share one width), so each unit's largest size is its widest text.
+    std::int64_t largest[3] = {-1, -1, -1};  // Byte(s), kB, MB
+    int widestRow[3] = {-1, -1, -1};
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const ContentsRow& row = m_model->Row(r);
+        if (!row.sized()) continue;
+        const int unit = row.trueSize() < 1000 ? 0 : row.trueSize() < 1000000 ? 1 : 2;
+        if (row.trueSize() > largest[unit]) {
+            largest[unit] = row.trueSize();
+            widestRow[unit] = r;
+        }
+    }
+    int width = PixelsX(SizeWidth);
+    for (int r : widestRow)
+        if (r >= 0) width = std::max(width, InfoList->sizeHintForIndex(m_model->index(r, ContentsModel::Size)).width());
+    InfoList->header()->resizeSection(ContentsModel::Size, width);
+}
+
 void frmMore::InfoList_DblClick()
 {
     const int row = selectedRow();
     if (row < 0) return;
     const QString path = m_model->Text(row, ContentsModel::Folder) + m_model->Text(row, ContentsModel::Filename);
-    const int result = m_services.shell.openPath(path);
-    if (result <= 32)
-        m_services.dialogs.messageBox(this, path + QStringLiteral("\n\n") + ShellErrorText(result),
-                                      QStringLiteral("Scratchwell - Execute Error:"), MessageIcon::Error,
-                                      MessageButtons::Ok);
+    const QByteArray raw = m_model->Row(row).rawPath();
+    // The result comes once the opener knows it; the window stays usable meanwhile.
+    m_services.shell.openPath(raw.isEmpty() ? QFile::encodeName(path) : raw, this, [this, path](int result) {
+        if (result > 32) return;
+        m_services.dialogs.messageBox(this, VisibleText(path) + QStringLiteral("\n\n") + ShellErrorText(result),
+                                      tr("Scratchwell - Execute Error:"), MessageIcon::Error, MessageButtons::Ok);
+    });
 }
 
 void frmMore::InfoList_KeyDown(int key)

@@ -57,6 +57,7 @@ private:
     void InfoList_ColumnClick(int column);
     void InfoList_Click();
     void InfoList_DblClick();
+    void FitSizeColumn();
     void InfoList_KeyDown(int key);
     void Sbar_PanelClick(int panel);
     void bntdefault_Click();

@@ -1,11 +1,12 @@
 #include "frmWorkBar.h"
 
 #include "BusyPointer.h"
+#include "ContentsListing.h"
 #include "ContentsModel.h"
 #include "DesignUnits.h"
-#include "FileSizes.h"
+#include "FolderOps.h"
+#include "OffThread.h"
 #include "TextHelpers.h"
-#include "TypeNames.h"
 #include "codeMain.h"
 #include "frmMore.h"
 
@@ -28,9 +29,9 @@ QRect twipsRect(double x, double y, double w, double h)
     return {PixelsX(x), PixelsY(y), PixelsX(w), PixelsY(h)};
 }
 
-QString decoded(const char* bytes, std::size_t size)
+std::int64_t Percent(std::int64_t done, std::int64_t total)
 {
-    return QFile::decodeName(QByteArray::fromRawData(bytes, static_cast<qsizetype>(size)));
+    return total > 0 ? std::llround(static_cast<double>(done) / static_cast<double>(total) * 100.0) : 0;
 }
 
 }  // namespace
@@ -47,7 +48,7 @@ frmWorkBar::frmWorkBar(codeMain& state, frmMore& owner)
     border->setLineWidth(2);
     border->setGeometry(rect());
 
-    lbl1 = new QLabel(QStringLiteral("Working..."), this);
+    lbl1 = new QLabel(tr("Working..."), this);
     lbl1->setObjectName(QStringLiteral("lbl1"));
     lbl1->setFont(SerifFont(14.25, true));
     lbl1->setAlignment(Qt::AlignCenter);
@@ -67,19 +68,21 @@ frmWorkBar::frmWorkBar(codeMain& state, frmMore& owner)
     WorkBar->setGeometry(twipsRect(120, 900, 3105, 285));
 }
 
-frmWorkBar::~frmWorkBar()
-{
-    delete m_types;
-}
+frmWorkBar::~frmWorkBar() = default;
 
 void frmWorkBar::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     const QRect ownerFrame = m_owner.frameGeometry();
     move(ownerFrame.center() - QPoint(width() / 2, height() / 2));
+}
+
+void frmWorkBar::paintEvent(QPaintEvent* event)
+{
+    QDialog::paintEvent(event);
+    // The listing starts once this window has been drawn, so that it is never seen blank.
     if (!m_activated) {
         m_activated = true;
-        // Queued, so that the window is on the screen before the listing holds the thread.
         QTimer::singleShot(0, this, &frmWorkBar::Form_Activate);
     }
 }
@@ -100,15 +103,15 @@ void frmWorkBar::closeEvent(QCloseEvent* event)
 
 void frmWorkBar::Form_Activate()
 {
+    AssertStateThread();
     SetBusyPointer(true);
     m_owner.RepaintInfoList();
     repaint();
 
-    const std::size_t folderCount =
-        static_cast<std::size_t>(std::clamp<qsizetype>(m_state.FolderCount, 0, m_state.TempFolder.size()));
+    const auto folderCount = std::clamp<qsizetype>(m_state.FolderCount, 0, m_state.TempFolder.size());
     m_state.ListedBytes = 0;
     ItemsDone = 0;
-    ItemsTotal = static_cast<std::int64_t>(m_state.FoundFiles.size() + m_state.FoundFolders.size() + folderCount);
+    ItemsTotal = static_cast<std::int64_t>(m_state.FoundFiles.size() + m_state.FoundFolders.size()) + folderCount;
 
     if (m_state.FoundFiles.empty() && m_state.FoundFolders.empty()) {
         m_finished = true;
@@ -116,79 +119,52 @@ void frmWorkBar::Form_Activate()
         return;
     }
 
-    m_types = new TypeNames;
-    m_sizes = ReadFileSizes(m_state.FoundFiles);
-    m_rows.reserve(static_cast<std::size_t>(ItemsTotal));
+    // The worker gets its own copy of the last scan and hands each new percentage over.
+    ListingInput input{m_state.TempFolder.mid(0, folderCount), m_state.FoundFiles, m_state.FoundFolders,
+                       tr("folder missing...")};
+    const std::int64_t total = ItemsTotal;
+    m_worker = RunOffThread(
+        this,
+        [this, input = std::move(input), total](std::stop_token stop) {
+            return MakeContentsRows(
+                input,
+                [this, total](std::int64_t rows) {
+                    const std::int64_t percent = Percent(rows, total);
+                    if (m_percentShown.exchange(percent) == percent) return;
+                    QMetaObject::invokeMethod(
+                        this, [this, rows] {
+                            ItemsDone = rows;
+                            UpdateWorkBar();
+                        },
+                        Qt::QueuedConnection);
+                },
+                stop);
+        },
+        [this](ListingResult result) { ListingDone(std::move(result)); });
+}
 
-    for (std::size_t i = 0; i < folderCount; ++i) {
-        const QString& folder = m_state.TempFolder.at(static_cast<qsizetype>(i));
-        addFolderRow(folder, FolderExists(folder) ? m_types->ForFolder() : QStringLiteral("folder missing..."));
-        ++ItemsDone;
-        UpdateWorkBar();
-    }
-    for (std::size_t i = 0; i < m_state.FoundFiles.size(); ++i) {
-        AddFileItem(i);
-        ++ItemsDone;
-        UpdateWorkBar();
-    }
-    for (const std::string& folder : m_state.FoundFolders) {
-        addFolderRow(decoded(folder.data(), folder.size()), m_types->ForFolder());
-        ++ItemsDone;
-        UpdateWorkBar();
-    }
-
+void frmWorkBar::ListingDone(ListingResult result)
+{
+    AssertStateThread();
+    ItemsDone = ItemsTotal;
+    UpdateWorkBar();
+    m_state.ListedBytes = result.listedBytes;
     ContentsModel& list = m_owner.InfoListModel();
-    list.SetRows(std::move(m_rows));
-    m_owner.SetPanelText(1, QString::number(list.rowCount()) + QStringLiteral(" Item(s)"));
+    list.SetRows(std::move(result.rows), std::move(result.texts));
+    m_owner.SetPanelText(1, QString::number(list.rowCount()) + tr(" Item(s)"));
     m_owner.SetPanelText(2, FormatSize(m_state.ListedBytes));
 
     m_finished = true;
     done(QDialog::Accepted);
 }
 
-void frmWorkBar::addFolderRow(const QString& folder, const QString& type)
-{
-    ContentsRow row;
-    row.filename = QStringLiteral("/");
-    row.folder = folder;
-    row.type = type;
-    m_rows.push_back(std::move(row));
-}
-
-void frmWorkBar::AddFileItem(std::size_t index)
-{
-    const std::string& path = m_state.FoundFiles[index];
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    const char* name = path.c_str() + nameStart;
-
-    if (m_folderBytes.size() != nameStart || path.compare(0, nameStart, m_folderBytes) != 0) {
-        m_folderBytes.assign(path, 0, nameStart);
-        m_folderText = decoded(m_folderBytes.data(), m_folderBytes.size());
-    }
-
-    // A file gone since the scan keeps its row, with no size.
-    const std::int64_t size = m_sizes[index];
-    ContentsRow row;
-    row.sized = size >= 0;
-    row.trueSize = std::max<std::int64_t>(size, 0);
-    row.filename = decoded(name, path.size() - nameStart);
-    row.folder = m_folderText;
-    row.type = m_types->ForFile(row.filename);
-    m_state.ListedBytes += row.trueSize;
-    m_rows.push_back(std::move(row));
-}
-
 void frmWorkBar::UpdateWorkBar()
 {
-    const double percent = ItemsTotal > 0 ? static_cast<double>(ItemsDone) / static_cast<double>(ItemsTotal) * 100.0 : 0.0;
     const QString caption =
-        QStringLiteral("%1 %").arg(static_cast<qlonglong>(std::llround(percent)), 2, 10, QLatin1Char('0'));
-    // Nothing else is drawn while the listing runs, so a changed caption is painted at
-    // once; an unchanged one is left alone, which keeps large listings fast.
+        QStringLiteral("%1 %").arg(static_cast<qlonglong>(Percent(ItemsDone, ItemsTotal)), 2, 10, QLatin1Char('0'));
+    // An unchanged caption is left alone; a changed one is drawn with the next paint.
     if (caption == lblValue->text()) return;
     lblValue->setText(caption);
-    lblValue->repaint();
     const int value = caption.left(3).trimmed().toInt();
     WorkBar->setValue(value);
     emit WorkBarUpdated(caption, value);

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "ContentsRow.h"
-
 #include <QDialog>
+#include <atomic>
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <thread>
 
 class QLabel;
 class QProgressBar;
@@ -14,11 +12,12 @@ namespace scratchwell {
 
 struct codeMain;
 class frmMore;
-class TypeNames;
+struct ListingResult;
 
 // The progress window that turns the last scan into the rows of the contents list. It has
-// no title bar and cannot be moved or closed; shown modally by frmMore, it lists once on
-// its first showing and closes itself. The listing never yields to the event queue.
+// no title bar and cannot be moved or closed; shown modally by frmMore, it lists once, after
+// it has first been drawn, and closes itself. The rows are made on a worker while this window
+// keeps drawing its progress; the list is filled in one step at the end.
 class frmWorkBar final : public QDialog {
     Q_OBJECT
 
@@ -36,13 +35,13 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void Form_Activate();
-    void AddFileItem(std::size_t index);
-    void addFolderRow(const QString& folder, const QString& type);
+    void ListingDone(ListingResult result);
 
     codeMain& m_state;
     frmMore& m_owner;
@@ -54,15 +53,8 @@ private:
     std::int64_t ItemsDone = 0;
     bool m_activated = false;
     bool m_finished = false;
-
-    // The listing's working set: the rows made so far, the type names, the sizes of the
-    // found files, and the folder of the previous file (found files come folder by folder,
-    // so its text is shared by the files that follow).
-    std::vector<ContentsRow> m_rows;
-    TypeNames* m_types = nullptr;
-    std::vector<std::int64_t> m_sizes;
-    std::string m_folderBytes;
-    QString m_folderText;
+    std::atomic<std::int64_t> m_percentShown{-1};  // the worker's last percentage handed over
+    std::jthread m_worker;  // last: waited for before anything else goes
 };
 
 }  // namespace scratchwell

@@ -2,9 +2,11 @@
 
 #include "AutostartStore.h"
 #include "BusyPointer.h"
+#include "CaselessListItem.h"
 #include "Dialogs.h"
 #include "LoadConfig.h"
 #include "MissingFolders.h"
+#include "ProgramPath.h"
 #include "ProgramEnd.h"
 #include "Services.h"
 #include "SettingsKeys.h"
@@ -12,30 +14,62 @@
 #include "Sound.h"
 #include "SpinScrollBar.h"
 #include "StatusWindowAccess.h"
+#include "WatchedFolder.h"
 #include "WindowHelpers.h"
 #include "codeMain.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include <cfenv>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unistd.h>
 
 namespace scratchwell {
 
 namespace {
 
-const QString ErrorTitle = QStringLiteral("Scratchwell - Error:");
-const QString OptionsErrorTitle = QStringLiteral("Scratchwell - Options error:");
+// One folder inside the other, or the same, compared by whole names: "/tmp/" does not hold
+// "/var/tmp/" nor "/tmp2/".
+bool AreNested(QString a, QString b)
+{
+    if (!a.endsWith(u'/')) a += u'/';
+    if (!b.endsWith(u'/')) b += u'/';
+    return a.startsWith(b) || b.startsWith(a);
+}
+
+// Why a folder may never be watched, in the words of the dialog's other refusals, or nothing.
+QString ForbiddenFolderText(const QString& path)
+{
+    const OpenedFolder opened = OpenWatchedFolder(QFile::encodeName(path).toStdString());
+    if (opened.fd >= 0) ::close(opened.fd);
+    switch (opened.refusal) {
+    case RefusedRootFolder:
+        return QCoreApplication::translate("scratchwell::frmOptions", "You cannot add the root folder!!");
+    case RefusedHomeFolder:
+        return QCoreApplication::translate("scratchwell::frmOptions", "You cannot add your home folder or a folder that holds it!!");
+    case RefusedSystemFolder:
+        return QCoreApplication::translate("scratchwell::frmOptions", "You cannot add a system folder!!");
+    case RefusedLinkOwner:
+        return QCoreApplication::translate("scratchwell::frmOptions", "You cannot add a folder reached through a link of another user!!");
+    default:
+        return {};
+    }
+}
+
+const char* const ErrorTitle = QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Scratchwell - Error:");
+const char* const OptionsErrorTitle = QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Scratchwell - Options error:");
 const QString NoSound = QStringLiteral("<None>");
 const QString NotASoundFile = QStringLiteral("<Not a soundfile>");
 
@@ -61,6 +95,12 @@ QStringList entries(const QListWidget* list)
     QStringList result;
     for (int i = 0; i < list->count(); ++i) result << list->item(i)->text();
     return result;
+}
+
+// Entries take their place in the list's caseless order.
+void addSorted(QListWidget* list, const QString& text)
+{
+    list->addItem(new CaselessListItem(text));
 }
 
 void writeOption(SettingsStore& store, const QString& key, const QString& value)
@@ -123,6 +163,9 @@ void frmOptions::connectHandlers()
     connect(tbTime_txtNumFiles, &QLineEdit::textChanged, this, &frmOptions::tbTime_txtNumFiles_Change);
 
     connect(tbBoot_chkBoot, &QCheckBox::toggled, this, &frmOptions::tbBoot_chkBoot_Click);
+
+    connect(tbKeep_chkOpen, &QCheckBox::toggled, this, &frmOptions::tbKeep_chkOpen_Click);
+    connect(tbKeep_txtMinutes, &QSpinBox::valueChanged, this, &frmOptions::tbKeep_txtMinutes_Change);
 }
 
 // ---- Frame ----
@@ -131,7 +174,7 @@ void frmOptions::Form_Load()
 {
     firstRunMode_ = state_.FirstRun;
     if (firstRunMode_) {
-        btnCancel->setText(QStringLiteral("E&xit"));
+        btnCancel->setText(tr("E&xit"));
         ApplySoundBoxState();
         return;
     }
@@ -145,7 +188,7 @@ void frmOptions::Form_Load()
     Loading = true;
 
     for (const QString& folder : state_.TempFolder.mid(0, state_.FolderCount))
-        tbFolder_FolderList->addItem(folder);
+        addSorted(tbFolder_FolderList, folder);
     tbFolder_btnClear->setEnabled(true);
     // The box shows what is stored, so an OK for another change keeps the stored choice.
     tbFolder_chkValidate->setChecked(state_.Validate != 0);
@@ -163,10 +206,13 @@ void frmOptions::Form_Load()
     tbTime_txtNumFiles->setText(QString::number(state_.LongTimerFileCount));
 
     for (const QString& exclusion : state_.Exclusion.mid(0, state_.ExclusionCount))
-        tbEx_ExList->addItem(exclusion);
+        addSorted(tbEx_ExList, exclusion);
     tbEx_btnClear->setEnabled(true);
 
     tbBoot_chkBoot->setChecked(state_.Boot != 0);
+
+    tbKeep_chkOpen->setChecked(state_.KeepOpenFiles != 0);
+    tbKeep_txtMinutes->setValue(state_.KeepNewerThanMinutes);
 
     Loading = false;
     SetBusyPointer(false);
@@ -192,17 +238,17 @@ void frmOptions::btnOK_Click()
 {
     const QString sound = tbSound_txtSound->text();
     if (tbFolder_FolderList->count() == 0) {
-        ShowError(QStringLiteral("You must enter at least ONE Temporary Folder!!"), OptionsErrorTitle);
+        ShowError(tr("You must enter at least ONE Temporary Folder!!"), tr(OptionsErrorTitle));
         return;
     }
     if (tbSound_chkSound->isChecked() && isMarker(sound)) {
-        ShowError(QStringLiteral("You must choose a valid soundfile if you want to play a sound when"
+        ShowError(tr("You must choose a valid soundfile if you want to play a sound when"
                                  "erasing temporary folders!!"),
-                  OptionsErrorTitle);
+                  tr(OptionsErrorTitle));
         return;
     }
     if (tbSound_chkSound->isChecked() && sound.right(4).toLower() != QStringLiteral(".wav")) {
-        ShowError(QStringLiteral("The soundfile MUST be in wave format (*.wav)!!"), OptionsErrorTitle);
+        ShowError(tr("The soundfile MUST be in wave format (*.wav)!!"), tr(OptionsErrorTitle));
         return;
     }
     SaveConfigSub();
@@ -269,15 +315,25 @@ void frmOptions::SaveConfigSub()
     writeOption(store, keys::ExclusionCount, QString::number(exclusions.size()));
     for (int n = 1; n <= exclusions.size(); ++n)
         writeOption(store, keys::numbered(keys::Exclusion, n), exclusions.at(n - 1));
-    writeOption(store, keys::Boot, checkText(tbBoot_chkBoot));
 
     // Written afresh on every OK, so the entry follows the program's present location.
-    if (tbBoot_chkBoot->isChecked()) {
-        if (RegBootExist()) RegBootRemove();
-        RegBootAdd();
+    // "Boot" tells what is: when the entry could not be changed, whether it is there.
+    const bool wanted = tbBoot_chkBoot->isChecked();
+    QString failure;
+    if (wanted) {
+        if (RegBootExist()) failure = RegBootRemove();
+        if (failure.isEmpty()) failure = RegBootAdd();
     } else if (RegBootExist()) {
-        RegBootRemove();
+        failure = RegBootRemove();
     }
+    const bool bootOn = failure.isEmpty() ? wanted : RegBootExist();
+    writeOption(store, keys::Boot, bootOn ? QStringLiteral("1") : QStringLiteral("0"));
+    writeOption(store, keys::KeepOpenFiles, checkText(tbKeep_chkOpen));
+    writeOption(store, keys::KeepNewerThanMinutes, QString::number(tbKeep_txtMinutes->value()));
+    if (failure.isEmpty()) return;
+    const QString text = wanted ? tr("Scratchwell could not be set to start when you log in.")
+                                : tr("Scratchwell could not be kept from starting when you log in.");
+    ShowError(text + u'\n' + services_.autostart.entryPath() + QStringLiteral("\n\n") + failure, ErrorTitle);
 }
 
 bool frmOptions::RegBootExist() const
@@ -285,14 +341,14 @@ bool frmOptions::RegBootExist() const
     return services_.autostart.exists();
 }
 
-void frmOptions::RegBootAdd()
+QString frmOptions::RegBootAdd()
 {
-    services_.autostart.writeCommand(QCoreApplication::applicationFilePath());
+    return services_.autostart.writeCommand(ProgramFilePath());
 }
 
-void frmOptions::RegBootRemove()
+QString frmOptions::RegBootRemove()
 {
-    services_.autostart.remove();
+    return services_.autostart.remove();
 }
 
 // ---- Folders and exclusions ----
@@ -301,25 +357,26 @@ void frmOptions::tbFolder_btnAdd_Click()
 {
     // A refused folder opens the picker again, until the user cancels or picks one that fits.
     for (;;) {
-        QString path = BrowseForFolder(services_.dialogs, this, QStringLiteral("Select a folder:"));
+        QString path = BrowseForFolder(services_.dialogs, this, tr("Select a folder:"));
         if (path.isEmpty()) return;
         if (!path.endsWith(u'/')) path += u'/';
 
         QString refusal;
         for (const QString& entry : entries(tbFolder_FolderList)) {
             if (entry == path)
-                refusal = QStringLiteral("This folder is already in the list!!");
-            else if (path.contains(entry) || entry.contains(path))
-                refusal = QStringLiteral("You cannot add recursive folders!!");
+                refusal = tr("This folder is already in the list!!");
+            else if (AreNested(path, entry))
+                refusal = tr("You cannot add recursive folders!!");
             if (!refusal.isEmpty()) break;
         }
+        if (refusal.isEmpty()) refusal = ForbiddenFolderText(path);
         if (refusal.isEmpty()) {
-            tbFolder_FolderList->addItem(path);
+            addSorted(tbFolder_FolderList, path);
             tbFolder_btnClear->setEnabled(true);
             MarkChange();
             return;
         }
-        ShowError(refusal, ErrorTitle);
+        ShowError(refusal, tr(ErrorTitle));
     }
 }
 
@@ -327,29 +384,29 @@ void frmOptions::tbEx_btnAdd_Click()
 {
     for (;;) {
         const QString extension = services_.dialogs
-                                      .inputBox(this, QStringLiteral("Enter a file extension to exclude"),
-                                                QStringLiteral("Add Exclusion..."), QString())
+                                      .inputBox(this, tr("Enter a file extension to exclude"),
+                                                tr("Add Exclusion..."), QString())
                                       .toLower();
         if (extension.isEmpty()) return;
 
         QString refusal;
         if (extension.toUcs4().size() > 16)
-            refusal = QStringLiteral("Extension is to long!!\nIt cannot be longer than 16 characters.");
+            refusal = tr("Extension is to long!!\nIt cannot be longer than 16 characters.");
         else if (extension.startsWith(u'*'))
-            refusal = QStringLiteral("Just enter the extension!!\n\nValid:\t      tmp\nNot valid:\t    *.tmp");
+            refusal = tr("Just enter the extension!!\n\nValid:\t      tmp\nNot valid:\t    *.tmp");
         else if (!AreValid(extension))
-            refusal = QStringLiteral("A filename cannot contain one of the following characters:\n"
+            refusal = tr("A filename cannot contain one of the following characters:\n"
                                      "\t\\ / : * ? < > | \"");
         else if (entries(tbEx_ExList).contains(extension))
-            refusal = QStringLiteral("This exclusion is already in the list!!");
+            refusal = tr("This exclusion is already in the list!!");
 
         if (refusal.isEmpty()) {
-            tbEx_ExList->addItem(extension);
+            addSorted(tbEx_ExList, extension);
             tbEx_btnClear->setEnabled(true);
             MarkChange();
             return;
         }
-        ShowError(refusal, ErrorTitle);
+        ShowError(refusal, tr(ErrorTitle));
     }
 }
 
@@ -459,8 +516,8 @@ void frmOptions::tbSound_btnSelect_Click()
 {
     if (!isMarker(tbSound_txtSound->text())) pickFileName_ = tbSound_txtSound->text();
     OpenFileRequest request;
-    request.title = QStringLiteral("Select a sound...");
-    request.filters = {QStringLiteral("Sound Files (*.wav)"), QStringLiteral("All Files (*)")};
+    request.title = tr("Select a sound...");
+    request.filters = {tr("Sound Files (*.wav)"), tr("All Files (*)")};
     request.selectedFilter = 0;
     request.defaultSuffix = QStringLiteral("wav");
     request.fileName = pickFileName_;
@@ -558,6 +615,18 @@ void frmOptions::tbTime_txtNumFiles_Change()
 // ---- Boot ----
 
 void frmOptions::tbBoot_chkBoot_Click()
+{
+    MarkChange();
+}
+
+// ---- Keep ----
+
+void frmOptions::tbKeep_chkOpen_Click()
+{
+    MarkChange();
+}
+
+void frmOptions::tbKeep_txtMinutes_Change()
 {
     MarkChange();
 }

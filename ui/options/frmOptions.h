@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QWidget;
 
@@ -21,7 +22,7 @@ struct Services;
 class StatusWindowAccess;
 class SpinScrollBar;
 
-// The options dialog: folders, sound, timing, exclusions and start at login.
+// The options dialog: folders, sound, timing, exclusions, start at login, and what is kept.
 //
 // The constructor runs the load (in normal mode that includes the questions about folders
 // that no longer exist), so the opener constructs it and then calls exec(). exec() returns
@@ -29,6 +30,8 @@ class SpinScrollBar;
 // program through services.programEnd; should that return (tests), the dialog closes without
 // its unload handling and ExitChosen() tells that close apart from the close box.
 class frmOptions final : public QDialog {
+    Q_OBJECT
+
 public:
     frmOptions(codeMain& state, Services& services, StatusWindowAccess* status,
                QWidget* parent = nullptr);
@@ -39,8 +42,9 @@ public:
 
     // The run-at-login entry.
     bool RegBootExist() const;
-    void RegBootAdd();
-    void RegBootRemove();
+    // Empty text when done, else the system's reason.
+    QString RegBootAdd();
+    QString RegBootRemove();
 
     // True when text holds none of the characters a file name cannot hold.
     static bool AreValid(const QString& text);
@@ -80,6 +84,9 @@ public:
 
     void tbBoot_chkBoot_Click();
 
+    void tbKeep_chkOpen_Click();
+    void tbKeep_txtMinutes_Change();
+
     void done(int result) override;
     void reject() override;
 
@@ -87,7 +94,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static constexpr int PageCount = 5;
+    static constexpr int PageCount = 6;
 
     void buildControls();
     QWidget* buildFolderPage();
@@ -95,6 +102,7 @@ private:
     QWidget* buildTimingPage();
     QWidget* buildExclusionPage();
     QWidget* buildBootPage();
+    QWidget* buildKeepPage();
     void connectHandlers();
     void placeOnScreen();
 
@@ -154,6 +162,10 @@ private:
 
     QGroupBox* tbBoot_Frame1 = nullptr;
     QCheckBox* tbBoot_chkBoot = nullptr;
+
+    QGroupBox* tbKeep_Frame1 = nullptr;
+    QCheckBox* tbKeep_chkOpen = nullptr;
+    QSpinBox* tbKeep_txtMinutes = nullptr;  // 0 shows as "off"
 };
 
 }  // namespace scratchwell

@@ -5,9 +5,11 @@
 
 #include "SpinScrollBar.h"
 #include "DesignUnits.h"
+#include "codeMain.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -20,6 +22,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -42,7 +45,8 @@ QPushButton* button(const char* name, const QString& caption, const QString& tip
     auto* b = named(new QPushButton(caption), name);
     b->setToolTip(tip);
     b->setMinimumSize(minimum);
-    b->setAutoDefault(false);
+    // Enter presses a command button that has the focus; elsewhere it presses the default.
+    b->setAutoDefault(true);
     return b;
 }
 
@@ -129,10 +133,10 @@ ListPage listPage(int index, const ListPageTexts& texts)
     built.list->setToolTip(texts.listTip);
     built.list->setMinimumSize(DesignSize(3375, 1620));
     const QSize buttonSize = DesignSize(1005, 375);
-    built.add = button(texts.addName, QStringLiteral("&Add"), texts.addTip, buttonSize);
-    built.remove = button(texts.removeName, QStringLiteral("&Remove"), texts.removeTip, buttonSize);
+    built.add = button(texts.addName, QCoreApplication::translate("scratchwell::frmOptions", "&Add"), texts.addTip, buttonSize);
+    built.remove = button(texts.removeName, QCoreApplication::translate("scratchwell::frmOptions", "&Remove"), texts.removeTip, buttonSize);
     built.remove->setEnabled(false);
-    built.clear = button(texts.clearName, QStringLiteral("&Clear"), QStringLiteral("Clear entire list"), buttonSize);
+    built.clear = button(texts.clearName, QCoreApplication::translate("scratchwell::frmOptions", "&Clear"), QCoreApplication::translate("scratchwell::frmOptions", "Clear entire list"), buttonSize);
     built.clear->setEnabled(false);
 
     built.side = new QVBoxLayout;
@@ -151,41 +155,47 @@ ListPage listPage(int index, const ListPageTexts& texts)
 void frmOptions::buildControls()
 {
     setObjectName(QStringLiteral("frmOptions"));
-    setWindowTitle(QStringLiteral("Options"));
+    setWindowTitle(tr("Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(SerifFont(9.75, false));
 
     tbsOptions = named(new QTabWidget, "tbsOptions");
     tbsOptions->setMinimumSize(DesignSize(4875, 2595));
+    // Every tab stays in sight: the dialog grows to hold them all rather than scroll them.
+    tbsOptions->setUsesScrollButtons(false);
     struct Tab {
         const char* caption;
         const char* key;
         const char* tip;
     };
-    static constexpr std::array<Tab, PageCount> tabs{{
-        {"Folders", "tbFolder", "Folder options"},
-        {"Sounds", "tbSound", "Sound options"},
-        {"Timing", "tbTime", "Timed events options"},
-        {"Exclusions", "tbEx", "Exclusions options"},
-        {"Boot", "tbBoot", "System Boot Options"},
+    static constexpr std::array<Tab, PageCount - 1> tabs{{
+        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Folders"), "tbFolder", QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Folder options")},
+        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Sounds"), "tbSound", QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Sound options")},
+        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Timing"), "tbTime", QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Timed events options")},
+        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Exclusions"), "tbEx", QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Exclusions options")},
+        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Boot"), "tbBoot", QT_TRANSLATE_NOOP("scratchwell::frmOptions", "System Boot Options")},
     }};
     picOptions = {buildFolderPage(), buildSoundPage(), buildTimingPage(), buildExclusionPage(),
-                  buildBootPage()};
-    for (int i = 0; i < PageCount; ++i) {
+                  buildBootPage(), buildKeepPage()};
+    for (int i = 0; i < PageCount - 1; ++i) {
         const Tab& tab = tabs.at(static_cast<std::size_t>(i));
-        tbsOptions->addTab(picOptions.at(static_cast<std::size_t>(i)), QString::fromLatin1(tab.caption));
-        tbsOptions->setTabToolTip(i, QString::fromLatin1(tab.tip));
+        tbsOptions->addTab(picOptions.at(static_cast<std::size_t>(i)), tr(tab.caption));
+        tbsOptions->setTabToolTip(i, tr(tab.tip));
         tbsOptions->tabBar()->setTabData(i, QString::fromLatin1(tab.key));
     }
+    // Our own page comes last.
+    const int keep = tbsOptions->addTab(picOptions.back(), tr("Keep"));
+    tbsOptions->setTabToolTip(keep, tr("Files and folders still in use"));
+    tbsOptions->tabBar()->setTabData(keep, QStringLiteral("tbKeep"));
 
     const QFont buttonFont = SerifFont(12, true);
     const QSize buttonSize = DesignSize(1875, 375);
-    btnOK = button("btnOK", QStringLiteral("&OK"), QStringLiteral("Save changes"), buttonSize);
+    btnOK = button("btnOK", tr("&OK"), tr("Save changes"), buttonSize);
     btnOK->setFont(buttonFont);
     btnOK->setDefault(true);
     btnOK->setEnabled(false);
-    btnCancel = button("btnCancel", QStringLiteral("&Cancel"), QStringLiteral("Discard changes"), buttonSize);
+    btnCancel = button("btnCancel", tr("&Cancel"), tr("Discard changes"), buttonSize);
     btnCancel->setFont(buttonFont);
 
     auto* buttons = new QHBoxLayout;
@@ -208,19 +218,19 @@ void frmOptions::buildControls()
 QWidget* frmOptions::buildFolderPage()
 {
     const ListPage built = listPage(
-        0, {"tbFolder_Frame1", QStringLiteral("&Temporary folders"), "tbFolder_FolderList",
-            QStringLiteral("The current folders"), "tbFolder_btnAdd", QStringLiteral("Add folder to list"),
-            "tbFolder_btnRemove", QStringLiteral("Remove selected folder from list"), "tbFolder_btnClear"});
+        0, {"tbFolder_Frame1", tr("&Temporary folders"), "tbFolder_FolderList",
+            tr("The current folders"), "tbFolder_btnAdd", tr("Add folder to list"),
+            "tbFolder_btnRemove", tr("Remove selected folder from list"), "tbFolder_btnClear"});
     tbFolder_Frame1 = built.frame;
     tbFolder_FolderList = built.list;
     tbFolder_btnAdd = built.add;
     tbFolder_btnRemove = built.remove;
     tbFolder_btnClear = built.clear;
 
-    tbFolder_chkValidate = named(new QCheckBox(QStringLiteral("Validate")), "tbFolder_chkValidate");
+    tbFolder_chkValidate = named(new QCheckBox(tr("Validate")), "tbFolder_chkValidate");
     tbFolder_chkValidate->setChecked(true);
     tbFolder_chkValidate->setToolTip(
-        QStringLiteral("Whether Scratchwell should check if specified folders exist on startup"));
+        tr("Whether Scratchwell should check if specified folders exist on startup"));
     built.side->addWidget(tbFolder_chkValidate);
     return built.page;
 }
@@ -228,9 +238,9 @@ QWidget* frmOptions::buildFolderPage()
 QWidget* frmOptions::buildExclusionPage()
 {
     const ListPage built = listPage(
-        3, {"tbEx_Frame1", QStringLiteral("E&xclusions"), "tbEx_ExList", QStringLiteral("The current exclusions"),
-            "tbEx_btnAdd", QStringLiteral("Add exclusion to list"), "tbEx_btnRemove",
-            QStringLiteral("Remove selected exclusion from list"), "tbEx_btnClear"});
+        3, {"tbEx_Frame1", tr("E&xclusions"), "tbEx_ExList", tr("The current exclusions"),
+            "tbEx_btnAdd", tr("Add exclusion to list"), "tbEx_btnRemove",
+            tr("Remove selected exclusion from list"), "tbEx_btnClear"});
     tbEx_Frame1 = built.frame;
     tbEx_ExList = built.list;
     tbEx_btnAdd = built.add;
@@ -243,21 +253,21 @@ QWidget* frmOptions::buildSoundPage()
 {
     QWidget* p = page(1);
     // The check box sits on the page, not in the frame, so disabling the frame leaves it usable.
-    tbSound_chkSound = named(new QCheckBox(QStringLiteral("&Enable sound effects")), "tbSound_chkSound");
+    tbSound_chkSound = named(new QCheckBox(tr("&Enable sound effects")), "tbSound_chkSound");
     tbSound_chkSound->setMinimumSize(DesignSize(1995, 285));
     tbSound_Frame1 = named(new QGroupBox, "tbSound_Frame1");
     tbSound_Frame1->setMinimumSize(DesignSize(4665, 2025 - 285));
 
     tbSound_txtSound = named(new QLineEdit(QStringLiteral("<None>")), "tbSound_txtSound");
-    tbSound_txtSound->setToolTip(QStringLiteral("The currently selected sound"));
+    tbSound_txtSound->setToolTip(tr("The currently selected sound"));
     tbSound_txtSound->setMinimumSize(DesignSize(3255, 315));
-    tbSound_lbl1 = label("tbSound_lbl1", QStringLiteral("Sound&file:"), tbSound_txtSound);
-    tbSound_btnSelect = button("tbSound_btnSelect", QStringLiteral("P&ick..."),
-                               QStringLiteral("Browse for a soundfile"), DesignSize(1095, 315));
+    tbSound_lbl1 = label("tbSound_lbl1", tr("Sound&file:"), tbSound_txtSound);
+    tbSound_btnSelect = button("tbSound_btnSelect", tr("P&ick..."),
+                               tr("Browse for a soundfile"), DesignSize(1095, 315));
     const QSize playSize = DesignSize(1155, 375);
-    tbSound_btnPlay = button("tbSound_btnPlay", QStringLiteral("&Play"), QStringLiteral("Play selected sound"), playSize);
+    tbSound_btnPlay = button("tbSound_btnPlay", tr("&Play"), tr("Play selected sound"), playSize);
     tbSound_btnPlay->setEnabled(false);
-    tbSound_btnStop = button("tbSound_btnStop", QStringLiteral("&Stop"), QStringLiteral("Stop playing sound"), playSize);
+    tbSound_btnStop = button("tbSound_btnStop", tr("&Stop"), tr("Stop playing sound"), playSize);
     tbSound_btnStop->setEnabled(false);
 
     auto* pickRow = new QHBoxLayout;
@@ -284,19 +294,19 @@ QWidget* frmOptions::buildSoundPage()
 QWidget* frmOptions::buildTimingPage()
 {
     QWidget* p = page(2);
-    tbTime_Frame1 = frame("tbTime_Frame1", QStringLiteral("Update intervals"), p);
+    tbTime_Frame1 = frame("tbTime_Frame1", tr("Update intervals"), p);
 
     const QSize secondsSize = DesignSize(285, 285);
     const QSize scrollSize = DesignSize(165, 375);
     tbTime_txtShortSec = digitsBox("tbTime_txtShortSec", QStringLiteral("10"),
-                                   QStringLiteral("Short update interval"), secondsSize, QStringLiteral("00.0"));
+                                   tr("Short update interval"), secondsSize, QStringLiteral("00.0"));
     tbTime_ShortScroll = spinScroll("tbTime_ShortScroll", 65, 1, 10, 10, scrollSize);
     tbTime_txtNumFiles = digitsBox("tbTime_txtNumFiles", QStringLiteral("250"),
-                                   QStringLiteral("Required number of files before using a long update interval"),
+                                   tr("Required number of files before using a long update interval"),
                                    DesignSize(555, 285), QStringLiteral("000000"));
     tbTime_NumScroll = spinScroll("tbTime_NumScroll", 32760, 10, 100, 250, scrollSize);
     tbTime_txtLongSec = digitsBox("tbTime_txtLongSec", QStringLiteral("30"),
-                                  QStringLiteral("Long update interval"), secondsSize, QStringLiteral("00.0"));
+                                  tr("Long update interval"), secondsSize, QStringLiteral("00.0"));
     tbTime_LongScroll = spinScroll("tbTime_LongScroll", 65, 1, 10, 30, scrollSize);
 
     // Three sentences, each with its number in the middle; the grid keeps the boxes aligned.
@@ -313,12 +323,12 @@ QWidget* frmOptions::buildTimingPage()
         grid->addLayout(spin, row, 1);
         grid->addWidget(after, row, 2);
     };
-    addRow(0, label("tbTime_lbl1", QStringLiteral("Search Temporary Folders &every"), tbTime_txtShortSec),
-           tbTime_txtShortSec, tbTime_ShortScroll, label("tbTime_lbl2", QStringLiteral("seconds.")));
-    addRow(1, label("tbTime_lbl3", QStringLiteral("If the number of files excee&d"), tbTime_txtNumFiles),
-           tbTime_txtNumFiles, tbTime_NumScroll, label("tbTime_lbl4", QStringLiteral(", then")));
-    addRow(2, label("tbTime_lbl5", QStringLiteral("search Temporary Folders ever&y"), tbTime_txtLongSec),
-           tbTime_txtLongSec, tbTime_LongScroll, label("tbTime_lbl6", QStringLiteral("seconds.")));
+    addRow(0, label("tbTime_lbl1", tr("Search Temporary Folders &every"), tbTime_txtShortSec),
+           tbTime_txtShortSec, tbTime_ShortScroll, label("tbTime_lbl2", tr("seconds.")));
+    addRow(1, label("tbTime_lbl3", tr("If the number of files excee&d"), tbTime_txtNumFiles),
+           tbTime_txtNumFiles, tbTime_NumScroll, label("tbTime_lbl4", tr(", then")));
+    addRow(2, label("tbTime_lbl5", tr("search Temporary Folders ever&y"), tbTime_txtLongSec),
+           tbTime_txtLongSec, tbTime_LongScroll, label("tbTime_lbl6", tr("seconds.")));
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(3, 1);
     return p;
@@ -327,13 +337,42 @@ QWidget* frmOptions::buildTimingPage()
 QWidget* frmOptions::buildBootPage()
 {
     QWidget* p = page(4);
-    tbBoot_Frame1 = frame("tbBoot_Frame1", QStringLiteral("Boot Options"), p);
-    tbBoot_chkBoot = named(new QCheckBox(QStringLiteral("Run Scratchwell every time you start your computer")),
+    tbBoot_Frame1 = frame("tbBoot_Frame1", tr("Boot Options"), p);
+    tbBoot_chkBoot = named(new QCheckBox(tr("Run Scratchwell every time you start your computer")),
                            "tbBoot_chkBoot");
-    tbBoot_chkBoot->setToolTip(QStringLiteral("Wheter Scratchwell should run when Windows start"));
+    tbBoot_chkBoot->setToolTip(tr("Wheter Scratchwell should run when Windows start"));
     tbBoot_chkBoot->setMinimumSize(DesignSize(4455, 465));
     auto* inner = new QVBoxLayout(tbBoot_Frame1);
     inner->addWidget(tbBoot_chkBoot);
+    inner->addStretch(1);
+    return p;
+}
+
+QWidget* frmOptions::buildKeepPage()
+{
+    QWidget* p = page(5);
+    tbKeep_Frame1 = frame("tbKeep_Frame1", tr("Keep what is in use"), p);
+    tbKeep_chkOpen = named(new QCheckBox(tr("Keep &open files and locked folders")), "tbKeep_chkOpen");
+    tbKeep_chkOpen->setChecked(true);
+    tbKeep_chkOpen->setToolTip(tr("Whether clearing should leave the files that a running program holds open, "
+                                  "and the folders a program has locked with everything in them"));
+    tbKeep_txtMinutes = named(new QSpinBox, "tbKeep_txtMinutes");
+    tbKeep_txtMinutes->setRange(0, MaxKeepNewerThanMinutes);
+    tbKeep_txtMinutes->setSpecialValueText(tr("off"));
+    tbKeep_txtMinutes->setAccelerated(true);
+    tbKeep_txtMinutes->setToolTip(
+        tr("Files and folders changed less than this many minutes ago are kept when clearing; 0 is off"));
+    tbKeep_txtMinutes->setMinimumSize(DesignSize(855, 285));
+
+    auto* minutes = new QHBoxLayout;
+    minutes->addWidget(label("tbKeep_lbl1", tr("Keep what changed in the &last"), tbKeep_txtMinutes));
+    minutes->addWidget(tbKeep_txtMinutes);
+    minutes->addWidget(label("tbKeep_lbl2", tr("minutes.")));
+    minutes->addStretch(1);
+    auto* inner = new QVBoxLayout(tbKeep_Frame1);
+    inner->addWidget(tbKeep_chkOpen);
+    inner->addSpacing(PixelsY(150));
+    inner->addLayout(minutes);
     inner->addStretch(1);
     return p;
 }

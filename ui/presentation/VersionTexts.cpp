@@ -1,5 +1,7 @@
 #include "VersionTexts.h"
 
+#include <QCoreApplication>
+
 namespace scratchwell {
 
 namespace {
@@ -11,12 +13,12 @@ QString twoDigits(int number)
 
 QString VersionText(int major, int minor, int patch)
 {
-    return QStringLiteral("Version %1.%2.%3").arg(major).arg(twoDigits(minor), twoDigits(patch));
+    return QCoreApplication::translate("VersionTexts", "Version %1.%2.%3").arg(major).arg(twoDigits(minor), twoDigits(patch));
 }
 
 QString AboutVersionText(int wordBits, int major, int minor, int patch)
 {
-    return QStringLiteral("%1 Bit ").arg(wordBits) + VersionText(major, minor, patch);
+    return QCoreApplication::translate("VersionTexts", "%1 Bit ").arg(wordBits) + VersionText(major, minor, patch);
 }
 
 }  // namespace scratchwell

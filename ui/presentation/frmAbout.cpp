@@ -52,7 +52,7 @@ frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* stat
       m_status(status)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About Scratchwell"));
+    setWindowTitle(tr("About Scratchwell"));
     setModal(true);
     const QRect client = TwipsRect(0, 0, 5085, 2805);
     setFixedSize(client.size());
@@ -92,15 +92,15 @@ frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* stat
     const QRect linkDesign = TwipsRect(1200, 1800, 2475, 225);
     lblAbout4 = addPanelLabel("lblAbout4", QString::fromUtf8(build::FeedbackAddress), linkDesign,
                               SerifFont(9.75, false));
-    lblAbout4->setToolTip(QStringLiteral("Feedback is always appreciated"));
+    lblAbout4->setToolTip(tr("Feedback is always appreciated"));
     lblAbout4->adjustSize();
     lblAbout4->move(linkDesign.center().x() - lblAbout4->width() / 2, linkDesign.top());
     lblAbout4->installEventFilter(this);
 
-    btnDone = new QPushButton(QStringLiteral("Okay, I've memorized it..."), this);
+    btnDone = new QPushButton(tr("Okay, I've memorized it..."), this);
     btnDone->setObjectName(QStringLiteral("btnDone"));
     btnDone->setFont(SerifFont(12, true));
-    btnDone->setToolTip(QStringLiteral("Click to get rid of this window"));
+    btnDone->setToolTip(tr("Click to get rid of this window"));
     btnDone->setGeometry(TwipsRect(60, 2250, 4965, 495));
     btnDone->setDefault(true);  // Enter; Escape rejects the dialog, which closes it the same way
     connect(btnDone, &QPushButton::clicked, this, &frmAbout::btnDone_Click);
@@ -172,16 +172,17 @@ void frmAbout::AnimTime_Timer()
 void frmAbout::lblAbout4_MouseDown(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton) return;
-    int result = 0;
-    try {
-        result = m_services.shell.openUrl(QStringLiteral("mailto:") + lblAbout4->text());
-    } catch (...) {
-        result = 0;  // a failed attempt, whatever went wrong
-    }
-    if (result <= ShellSuccessAbove)
+    const auto finished = [this](int result) {
+        if (result > ShellSuccessAbove) return;
         m_services.dialogs.messageBox(
-            this, QStringLiteral("Standard E-mail program could not be executed..."),
-            QStringLiteral("Sorry!! No can do..."), MessageIcon::Error, MessageButtons::Ok);
+            this, tr("Standard E-mail program could not be executed..."),
+            tr("Sorry!! No can do..."), MessageIcon::Error, MessageButtons::Ok);
+    };
+    try {
+        m_services.shell.openUrl(QStringLiteral("mailto:") + lblAbout4->text(), this, finished);
+    } catch (...) {
+        finished(0);  // a failed attempt, whatever went wrong
+    }
 }
 
 void frmAbout::btnDone_Click()

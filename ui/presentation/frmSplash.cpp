@@ -5,12 +5,14 @@
 #include "ProgramEnd.h"
 #include "VersionTexts.h"
 
+#include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 namespace scratchwell {
 
@@ -50,7 +52,7 @@ frmSplash::frmSplash(ProgramEnd& end, QWidget* parent)
                     SerifFont(21.75, true));
     lblVersion = addLabel("lblVersion", QStringLiteral("Version"), TwipsRect(60, 900, 4575, 285),
                           SerifFont(9.75, false));
-    lbl3 = addLabel("lbl3", QStringLiteral("Loading..."), TwipsRect(1320, 1560, 2175, 315),
+    lbl3 = addLabel("lbl3", tr("Loading..."), TwipsRect(1320, 1560, 2175, 315),
                     SerifFont(14.25, true));
 
     Form_Load();
@@ -101,6 +103,23 @@ void frmSplash::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.drawImage(0, 0, m_background);
+    m_painted = true;
+    emit painted();
+}
+
+bool frmSplash::WaitUntilPainted(int limitMs)
+{
+    if (m_painted || !isVisible()) return m_painted;
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.setTimerType(Qt::PreciseTimer);
+    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // Queued, so that the paint in progress is also put on the screen before the loop ends.
+    connect(this, &frmSplash::painted, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    limit.start(limitMs);
+    loop.exec();
+    return m_painted;
 }
 
 void frmSplash::keyPressEvent(QKeyEvent* event)

@@ -28,6 +28,12 @@ public:
     // Escape ends the program at once; other keys do nothing.
     void Form_KeyDown(int key);
 
+    // Runs the event loop until the shown window has been painted on the screen, or for at
+    // most limitMs: a window manager maps and exposes a new window in its own time, later
+    // than one yield, and a display that never exposes it must not hold up the start.
+    bool WaitUntilPainted(int limitMs);
+    bool Painted() const { return m_painted; }
+
     // With key preview on a form sees the keys of its controls before they do. This form's
     // controls are labels, which never take the focus, so the keys come to the form itself
     // either way and Escape ends the program with key preview off as well.
@@ -37,6 +43,9 @@ public:
     // What the window shows behind its labels.
     const QImage& BackgroundImage() const { return m_background; }
     const FadeGradient& Gradient() const { return m_fade; }
+
+signals:
+    void painted();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,6 +60,7 @@ private:
     FadeGradient m_fade;
     QImage m_background;
     bool m_keyPreview = true;
+    bool m_painted = false;
 
     QFrame* Shape1 = nullptr;
     QLabel* lbl1 = nullptr;

@@ -1,15 +1,19 @@
 #include "frmStatus.h"
 
+#include "BackgroundClear.h"
 #include "BasketPictures.h"
 #include "BusyPointer.h"
+#include "Desktop.h"
 #include "DragOutline.h"
 #include "FolderOps.h"
 #include "MiniCaption.h"
+#include "OffThread.h"
 #include "ProgramEnd.h"
 #include "Services.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
 #include "Sound.h"
+#include "StatusTray.h"
 #include "StatusWindowOpeners.h"
 #include "DesignUnits.h"
 #include "WindowHelpers.h"
@@ -18,7 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -26,7 +29,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace scratchwell {
 
@@ -36,7 +42,12 @@ namespace {
 constexpr int FrameTwips = 45;
 constexpr int ClientWidthTwips = 2280;
 constexpr int ClientHeightTwips = 780;
-constexpr int PictureSize = 32;
+constexpr int PictureTwips = 480;
+// The counts end just before their words; they may use the room up to the picture's
+// right edge (90 + 480), which holds six digits.
+constexpr int CountLeftTwips = 570;
+constexpr int CountRightTwips = 1290;
+constexpr int WordLeftTwips = 1320;
 
 // Rounds to the nearest whole number, halves to the even neighbour.
 int RoundEven(double value)
@@ -56,32 +67,32 @@ QPointF GlobalTwips(const QMouseEvent* event)
     return {pixels.x() * TwipsPerPixelX(), pixels.y() * TwipsPerPixelY()};
 }
 
-// Where the tray host embeds the icon; its name carries the tip as well, so that tools
-// reading window names (screen readers, tests) find the summary sentence there.
-void NameTrayWindow(const QString& tip)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets())
-        if (widget->objectName() == QLatin1String("QSystemTrayIconSys")) widget->setWindowTitle(tip);
-}
-
 }  // namespace
 
 frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& openers,
-                     QWidget* parent)
+                     Desktop& desktop, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
       state_(state),
       services_(services),
       openers_(openers),
-      outline_(std::make_unique<DragOutline>())
+      desktop_(desktop),
+      outline_(std::make_unique<DragOutline>()),
+      clear_(std::make_unique<BackgroundClear>(
+          state, this, [this](std::vector<ClearFailure> failures, bool complete) {
+              ClearFinished(std::move(failures), complete);
+          }))
 {
     setObjectName(QStringLiteral("frmStatus"));
     setAttribute(Qt::WA_QuitOnClose, false);
     swPic_ = {BasketPicture(0), BasketPicture(1)};
     setWindowIcon(swPic_[0]);
-    trayPicture_ = swPic_[0];
     setFixedSize(PixelsX(ClientWidthTwips + 2 * FrameTwips), PixelsY(ClientHeightTwips + 2 * FrameTwips));
     BuildControls();
     BuildMenus();
+    tray_ = std::make_unique<StatusTray>(trayMenu_.get());
+    tray_->SetPicture(swPic_[0], 0);
+    connect(tray_.get(), &StatusTray::activated, this, &frmStatus::TrayActivated);
+    connect(&desktop_, &Desktop::trayHostChanged, this, &frmStatus::TrayHostChanged);
 
     for (int i = 0; i < 2; ++i) {
         auto* timer = new QTimer(this);
@@ -101,12 +112,12 @@ void frmStatus::BuildControls()
 
     swDisplayIcon_ = new QLabel(this);
     swDisplayIcon_->setObjectName(QStringLiteral("SWDisplayIcon"));
-    swDisplayIcon_->setGeometry(QRect(ClientPoint(90, 150), QSize(PictureSize, PictureSize)));
-    swDisplayIcon_->setPixmap(swPic_[0].pixmap(PictureSize, PictureSize));
+    swDisplayIcon_->setGeometry(QRect(ClientPoint(90, 150), DesignSize(PictureTwips, PictureTwips)));
+    swDisplayIcon_->setPixmap(swPic_[0].pixmap(swDisplayIcon_->size()));
 
-    // The counts end just before their words and grow to the left.
-    const int countLeft = ClientPoint(600, 0).x();
-    const int countRight = ClientPoint(1290, 0).x();
+    // The counts end just before their words; FitCounts makes room for longer ones.
+    const int countLeft = ClientPoint(CountLeftTwips, 0).x();
+    const int countRight = ClientPoint(CountRightTwips, 0).x();
     auto makeCount = [&](const char* name, int topTwips) {
         auto* label = new QLabel(QStringLiteral("0"), this);
         label->setObjectName(QLatin1String(name));
@@ -119,14 +130,14 @@ void frmStatus::BuildControls()
         auto* label = new QLabel(caption, this);
         label->setObjectName(QLatin1String(name));
         label->setFont(font);
-        label->move(ClientPoint(1320, topTwips));
+        label->move(ClientPoint(WordLeftTwips, topTwips));
         label->adjustSize();
         return label;
     };
     dspFiles_ = makeCount("DspFiles", 90);
-    lblStatus1_ = makeWord("lblStatus1", QStringLiteral("File(s)"), 90);
+    lblStatus1_ = makeWord("lblStatus1", tr("File(s)"), 90);
     dspFolders_ = makeCount("DspFolders", 420);
-    lblStatus2_ = makeWord("lblStatus2", QStringLiteral("Folder(s)"), 420);
+    lblStatus2_ = makeWord("lblStatus2", tr("Folder(s)"), 420);
 
     for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(dspFiles_),
                           static_cast<QWidget*>(dspFolders_), static_cast<QWidget*>(lblStatus1_),
@@ -139,9 +150,9 @@ void frmStatus::BuildMenus()
     popupMenu_ = new QMenu(QStringLiteral("Popup"), this);
     popupMenu_->setObjectName(QStringLiteral("mnuPopupMenu"));
     const QStringList popupCaptions{
-        QStringLiteral("&Clear Folders"), QStringLiteral("Con&tents..."), QStringLiteral("-"),
-        QStringLiteral("&Stay On Top"),   QStringLiteral("&Options..."),  QStringLiteral("&About..."),
-        QStringLiteral("-"),              QStringLiteral("&Hide"),        QStringLiteral("&Exit")};
+        tr("&Clear Folders"), tr("Con&tents..."), QStringLiteral("-"),
+        tr("&Stay On Top"),   tr("&Options..."),  tr("&About..."),
+        QStringLiteral("-"),              tr("&Hide"),        tr("&Exit")};
     for (int i = 0; i < static_cast<int>(popUp_.size()); ++i) {
         const QString& caption = popupCaptions.at(i);
         QAction* action = caption == QLatin1String("-") ? popupMenu_->addSeparator()
@@ -159,27 +170,32 @@ void frmStatus::BuildMenus()
     popUp_[3]->setCheckable(true);
     popupMenu_->setDefaultAction(popUp_[1]);
 
-    trayMenu_ = new QMenu(QStringLiteral("SystemTray"), this);
+    trayMenu_ = std::make_unique<QMenu>(QStringLiteral("SystemTray"));
     trayMenu_->setObjectName(QStringLiteral("mnuSystemTray"));
-    const QStringList trayCaptions{QStringLiteral("&Status"), QStringLiteral("-"), QStringLiteral("E&xit")};
-    for (int i = 0; i < static_cast<int>(tray_.size()); ++i) {
+    const QStringList trayCaptions{tr("&Status"), QStringLiteral("-"), tr("E&xit")};
+    for (int i = 0; i < static_cast<int>(trayItems_.size()); ++i) {
         const QString& caption = trayCaptions.at(i);
         QAction* action = caption == QLatin1String("-") ? trayMenu_->addSeparator()
                                                         : trayMenu_->addAction(caption);
         action->setObjectName(QStringLiteral("mnuTray%1").arg(i));
         connect(action, &QAction::triggered, this, [this, i] { mnuTray_Click(i); });
-        tray_.at(static_cast<std::size_t>(i)) = action;
+        trayItems_.at(static_cast<std::size_t>(i)) = action;
     }
-    trayMenu_->setDefaultAction(tray_[0]);
+    trayMenu_->setDefaultAction(trayItems_[0]);
 }
 
 void frmStatus::Form_Load()
 {
     PlaceFromSettings();
     popUp_[3]->setChecked(state_.StayOnTop);
-    ::scratchwell::SetTopMost(this, state_.StayOnTop);
+    ApplyWindowSystemLimits();
+    if (desktop_.PlacesOwnWindows()) ::scratchwell::SetTopMost(this, state_.StayOnTop);
     timerIndex_ = 0;
     SubUpdate();
+    // The scan runs on a worker: meanwhile the tray record holds what the lists hold now, and
+    // the icon is added with that; the refresh sets both again once it is done.
+    SetMiniCaption();
+    UpdateIcon();
     AddTrayIcon();
     timedUpdate_[0]->setInterval(state_.ShortTimerConst);
     timedUpdate_[1]->setInterval(state_.LongTimerConst);
@@ -187,6 +203,8 @@ void frmStatus::Form_Load()
 
 void frmStatus::PlaceFromSettings()
 {
+    // The compositor places the window wherever it likes and ignores a position asked for.
+    if (!desktop_.PlacesOwnWindows()) return;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect screenRect = screen != nullptr ? screen->geometry() : QRect(0, 0, 1024, 768);
     const double tppX = TwipsPerPixelX();
@@ -205,21 +223,40 @@ void frmStatus::PlaceFromSettings()
     const auto centredTop = static_cast<float>(screenRect.height() * tppY / 2 - height() * tppY / 2);
     const float left = edge(keys::Left, centredLeft);
     const float top = edge(keys::Top, centredTop);
-    move(RoundEven(left / tppX), RoundEven(top / tppY));
+    // A monitor since removed, a smaller screen or a hand-edited value: the window is moved
+    // in until it is wholly on a screen, so it can always be reached.
+    const QRect stored(QPoint(RoundEven(left / tppX), RoundEven(top / tppY)), size());
+    move(KeepOnScreen(stored, ScreenAreas()));
+}
+
+void frmStatus::ApplyWindowSystemLimits()
+{
+    if (desktop_.PlacesOwnWindows()) return;
+    // The setting stays as stored, for the next X11 session.
+    popUp_[3]->setEnabled(false);
+    popUp_[3]->setToolTip(tr(
+        "Wayland lets no program keep its window on top; this works in an X11 session"));
+    popupMenu_->setToolTipsVisible(true);
 }
 
 void frmStatus::Form_Unload()
 {
     if (unloaded_) return;
     unloaded_ = true;
-    const auto left = static_cast<float>(x() * TwipsPerPixelX());
-    const auto top = static_cast<float>(y() * TwipsPerPixelY());
     SettingsStore& store = services_.settings;
-    store.write(keys::Application, keys::StatusWindow, keys::Left, QString::number(left, 'g', 7));
-    store.write(keys::Application, keys::StatusWindow, keys::Top, QString::number(top, 'g', 7));
+    // Where the compositor places windows the program cannot know its position: the stored
+    // one stays.
+    if (desktop_.PlacesOwnWindows()) {
+        // The place of the window as designed: without the room made for long counts,
+        // which the next start makes again from its left edge.
+        const auto left = static_cast<float>((x() + countGrowth_) * TwipsPerPixelX());
+        const auto top = static_cast<float>(y() * TwipsPerPixelY());
+        store.write(keys::Application, keys::StatusWindow, keys::Left, QString::number(left, 'g', 7));
+        store.write(keys::Application, keys::StatusWindow, keys::Top, QString::number(top, 'g', 7));
+    }
     store.write(keys::Application, keys::StatusWindow, keys::StayOnTop,
                 popUp_[3]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    trayIcon_.reset();
+    tray_->Remove();
     outline_->hide();
     for (QTimer* timer : timedUpdate_) timer->stop();
     services_.programEnd.endNow();
@@ -228,25 +265,96 @@ void frmStatus::Form_Unload()
 void frmStatus::SubUpdate()
 {
     setCursor(Qt::WaitCursor);
-    ScanFolders(state_);
+    // One scan at a time; the lists stay those of the last finished scan until it is done.
+    if (scanRunning_) {
+        rescanWanted_ = true;
+        return;
+    }
+    StartScan();
+}
+
+void frmStatus::StartScan()
+{
+    scanRunning_ = true;
+    // The cache goes with the scan and comes back with its result: one scan uses it at a time.
+    std::shared_ptr<ScanCache> cache = std::move(scanCache_);
+    if (!cache) cache = std::make_shared<ScanCache>();
+    scanThread_ = RunOffThread(
+        this,
+        [request = PrepareScan(state_), cache = std::move(cache)](std::stop_token) mutable {
+            ScanLists lists = RunScan(request, nullptr, cache.get());
+            return std::make_pair(std::move(lists), std::move(cache));
+        },
+        [this](std::pair<ScanLists, std::shared_ptr<ScanCache>> result) {
+            scanCache_ = std::move(result.second);
+            ScanFinished(std::move(result.first));
+        });
+}
+
+void frmStatus::ScanFinished(ScanLists lists)
+{
+    scanRunning_ = false;
+    if (!ApplyScan(state_, std::move(lists))) {
+        StartScan();  // the lists it found unchanged were replaced or lent meanwhile
+        return;
+    }
+    clear_->ListsReplaced();
     const bool found = !state_.FoundFiles.empty() || !state_.FoundFolders.empty();
     SetCommandsEnabled(found);
     SetMiniCaption();
-    dspFolders_->setText(QString::number(state_.FoundFolders.size()));
-    dspFiles_->setText(QString::number(state_.FoundFiles.size()));
+    ShowCounts(state_.FoundFolders.size(), state_.FoundFiles.size());
     // Run on every refresh, so that a threshold changed in the options counts at once.
     DspFiles_Change();
     SetCommandsEnabled(!state_.FoundFiles.empty() || !state_.FoundFolders.empty());
     UpdateIcon();
+    SetTimersFromIndex();
+    if (rescanWanted_) {
+        rescanWanted_ = false;
+        StartScan();
+    } else {
+        unsetCursor();
+    }
+    emit Refreshed();
+}
+
+void frmStatus::SetTimersFromIndex()
+{
+    // While a command's window is open no timer runs; the command starts it when it ends.
+    if (windowsOpen_ > 0) return;
     timedUpdate_.at(static_cast<std::size_t>(timerIndex_))->start();
     timedUpdate_.at(static_cast<std::size_t>(1 - timerIndex_))->stop();
-    unsetCursor();
+}
+
+void frmStatus::ShowCounts(std::uint64_t folders, std::uint64_t files)
+{
+    dspFolders_->setText(QString::number(folders));
+    dspFiles_->setText(QString::number(files));
+    FitCounts();
+}
+
+void frmStatus::FitCounts()
+{
+    // A count wider than designed widens the window to the left of the counts by what it
+    // needs: the counts' right edge, the words and the window's right edge stay where they
+    // are on the screen.
+    const int designWidth = ClientPoint(CountRightTwips, 0).x() - ClientPoint(CountLeftTwips, 0).x();
+    const int needed = std::max(dspFiles_->sizeHint().width(), dspFolders_->sizeHint().width());
+    const int growth = std::max(0, needed - designWidth);
+    if (growth == countGrowth_) return;
+    const int shift = growth - countGrowth_;
+    countGrowth_ = growth;
+    setFixedSize(PixelsX(ClientWidthTwips + 2 * FrameTwips) + growth, height());
+    for (QLabel* count : {dspFiles_, dspFolders_})
+        count->setGeometry(count->x(), count->y(), designWidth + growth, count->height());
+    for (QLabel* word : {lblStatus1_, lblStatus2_}) word->move(word->x() + shift, word->y());
+    if (desktop_.PlacesOwnWindows()) move(x() - shift, y());  // else the compositor places it
 }
 
 void frmStatus::SetCommandsEnabled(bool enabled)
 {
-    popUp_[0]->setEnabled(enabled);
-    popUp_[1]->setEnabled(enabled);
+    // While a clear runs nothing may change the found lists under it.
+    popUp_[0]->setEnabled(enabled && !clear_->Running());
+    popUp_[1]->setEnabled(enabled && !clear_->Running());
 }
 
 void frmStatus::DspFiles_Change()
@@ -261,41 +369,88 @@ void frmStatus::UpdateIcon()
 {
     pictureIndex_ = state_.FoundFolders.empty() && state_.FoundFiles.empty() ? 0 : 1;
     const QIcon& picture = swPic_.at(static_cast<std::size_t>(pictureIndex_));
-    swDisplayIcon_->setPixmap(picture.pixmap(PictureSize, PictureSize));
-    trayPicture_ = picture;
-    if (trayIcon_) trayIcon_->setIcon(trayPicture_);
+    swDisplayIcon_->setPixmap(picture.pixmap(swDisplayIcon_->size()));
+    tray_->SetPicture(picture, pictureIndex_);
 }
 
 void frmStatus::SetMiniCaption()
 {
-    trayTip_ = MiniCaptionText(static_cast<qsizetype>(state_.FoundFiles.size()),
-                               static_cast<qsizetype>(state_.FoundFolders.size()));
-    if (trayIcon_) {
-        trayIcon_->setToolTip(trayTip_);
-        NameTrayWindow(trayTip_);
-    }
+    tray_->SetTip(MiniCaptionText(static_cast<qsizetype>(state_.FoundFiles.size()),
+                                  static_cast<qsizetype>(state_.FoundFolders.size())));
+}
+
+QString frmStatus::TrayTip() const
+{
+    return tray_->Tip();
+}
+
+QSystemTrayIcon* frmStatus::TrayIcon() const
+{
+    return tray_->Icon();
 }
 
 void frmStatus::AddTrayIcon()
 {
-    trayIcon_ = std::make_unique<QSystemTrayIcon>(trayPicture_);
-    trayIcon_->setObjectName(QStringLiteral("TrayIcon"));
-    trayIcon_->setToolTip(trayTip_);
-    connect(trayIcon_.get(), &QSystemTrayIcon::activated, this, &frmStatus::TrayActivated);
-    trayIcon_->show();
+    trayWanted_ = true;
+    FollowTrayHost(desktop_.TrayHostPresent());
     SetMiniCaption();
+}
+
+void frmStatus::TrayHostChanged(bool present)
+{
+    if (!trayWanted_ || unloaded_) return;
+    FollowTrayHost(present);
+    // Hidden with the tray host gone, the window could never be brought back.
+    if (!present && !isVisible()) ShowFromTray();
+}
+
+void frmStatus::FollowTrayHost(bool present)
+{
+    popUp_[7]->setEnabled(present);
+    // The icon waits for a host: made before one is there, Qt would never use a
+    // StatusNotifierItem host that starts later (see QtDesktop).
+    if (present) tray_->Add();
 }
 
 void frmStatus::TimedUpdate_Timer()
 {
-    if (IsBusyPointer()) return;
+    // A tick while a scan, a clear or one of the program's windows is busy is dropped.
+    if (IsBusyPointer() || scanRunning_ || clear_->Running()) return;
     SubUpdate();
 }
 
 void frmStatus::ClearSub()
 {
+    if (clear_->Running()) return;
     SetBusyPointer(true);
-    if (ClearFolders(state_, services_.dialogs, this)) {
+    // Nothing that would change the found lists while the clear runs.
+    for (const std::size_t item : {0U, 1U, 4U, 5U}) popUp_.at(item)->setEnabled(false);
+    clear_->Start(clearBarDelay_);
+}
+
+void frmStatus::CancelClear()
+{
+    clear_->Cancel();
+}
+
+bool frmStatus::Clearing() const
+{
+    return clear_->Running();
+}
+
+frmClearBar* frmStatus::ClearBar() const
+{
+    return clear_->Bar();
+}
+
+void frmStatus::ClearFinished(std::vector<ClearFailure> failures, bool complete)
+{
+    popUp_[4]->setEnabled(true);
+    popUp_[5]->setEnabled(true);
+    SetCommandsEnabled(!state_.FoundFiles.empty() || !state_.FoundFolders.empty());
+
+    // Stopped by Cancel: what was never tried is not a failure, but the clear is not complete.
+    if (ReportClear(failures, services_.dialogs, this) && complete) {
         if (!state_.SoundFile.isEmpty()) {
             services_.sound.play(QString());
             services_.sound.play(state_.SoundFile);
@@ -303,6 +458,11 @@ void frmStatus::ClearSub()
         SetCommandsEnabled(false);
     }
     SetBusyPointer(false);
+    emit ClearDone();
+    if (refreshAfterClear_) {
+        refreshAfterClear_ = false;
+        SubUpdate();
+    }
 }
 
 template <typename Open>
@@ -310,8 +470,10 @@ void frmStatus::OpenWindowCommand(Open open)
 {
     SetBusyPointer(true);
     timedUpdate_.at(static_cast<std::size_t>(timerIndex_))->stop();
+    ++windowsOpen_;
     open();
     QCoreApplication::processEvents();
+    --windowsOpen_;
     SubUpdate();
     timedUpdate_.at(static_cast<std::size_t>(timerIndex_))->start();
 }
@@ -325,8 +487,10 @@ void frmStatus::mnuPopup_Click(int index)
 {
     switch (index) {
     case 0:
+        // The refresh follows once the clear has ended.
+        if (clear_->Running()) break;
+        refreshAfterClear_ = true;
         ClearSub();
-        SubUpdate();
         break;
     case 1:
         ContentsCommand();
@@ -375,7 +539,7 @@ void frmStatus::TrayActivated(QSystemTrayIcon::ActivationReason reason)
     switch (reason) {
     case QSystemTrayIcon::DoubleClick: TrayNotification(TrayDoubleClick); break;
     case QSystemTrayIcon::Context: TrayNotification(TrayRightButtonUp); break;
-    case QSystemTrayIcon::Trigger: TrayNotification(0x202); break;
+    case QSystemTrayIcon::Trigger: TrayNotification(TrayClick); break;
     case QSystemTrayIcon::MiddleClick: TrayNotification(0x208); break;
     case QSystemTrayIcon::Unknown: break;
     }
@@ -383,16 +547,12 @@ void frmStatus::TrayActivated(QSystemTrayIcon::ActivationReason reason)
 
 void frmStatus::TrayNotification(int code)
 {
-    // The tray menu runs the event loop; a notification meanwhile is dropped.
     if (trayBusy_) return;
     trayBusy_ = true;
-    if (code == TrayDoubleClick) {
-        ShowFromTray();
-    } else if (code == TrayRightButtonUp) {
-        if (isVisible()) activateWindow();
-        trayMenu_->setDefaultAction(tray_[0]);
-        trayMenu_->exec(QCursor::pos());
-    }
+    // StatusNotifierItem hosts report any click as an activation, with no double-click, so
+    // a single click shows the window as well. The right button's tray menu is the icon's
+    // context menu, opened by the tray itself without blocking.
+    if (code == TrayClick || code == TrayDoubleClick) ShowFromTray();
     trayBusy_ = false;
 }
 
@@ -421,18 +581,25 @@ bool frmStatus::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) BeginDrag(GlobalTwips(mouse));
+        if (mouse->button() == Qt::LeftButton) {
+            if (desktop_.PlacesOwnWindows()) BeginDrag(GlobalTwips(mouse));
+            else compositorDragPending_ = true;
+        }
         return true;
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->buttons() == Qt::LeftButton) UpdateDrag(GlobalTwips(mouse));
+        if (mouse->buttons() == Qt::LeftButton) {
+            if (desktop_.PlacesOwnWindows()) UpdateDrag(GlobalTwips(mouse));
+            else if (compositorDragPending_) StartCompositorDrag();
+        }
         return true;
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) OpenPopupMenu(mouse->globalPosition().toPoint());
-        else if (mouse->button() == Qt::LeftButton) EndDrag(GlobalTwips(mouse));
+        else if (mouse->button() == Qt::LeftButton && desktop_.PlacesOwnWindows()) EndDrag(GlobalTwips(mouse));
+        if (mouse->button() == Qt::LeftButton) compositorDragPending_ = false;
         return true;
     }
     case QEvent::MouseButtonDblClick: {
@@ -483,9 +650,20 @@ void frmStatus::EndDrag(const QPointF& twips)
     pixelTwipsY_ = 0;
 }
 
+void frmStatus::StartCompositorDrag()
+{
+    // Wayland gives no program the pointer's place on the screen nor lets it move its window:
+    // the compositor moves it with the pointer. Asked at the first move rather than at the
+    // press itself, so that a click or a double-click stays the window's own; the press is
+    // still held, which is what the compositor checks.
+    compositorDragPending_ = false;
+    ++systemMoveRequests_;
+    if (QWindow* window = windowHandle()) window->startSystemMove();
+}
+
 void frmStatus::PartDblClick()
 {
-    if (state_.FoundFiles.empty() && state_.FoundFolders.empty()) return;
+    if (clear_->Running() || (state_.FoundFiles.empty() && state_.FoundFolders.empty())) return;
     ContentsCommand();
 }
 

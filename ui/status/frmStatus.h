@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FolderOps.h"
+#include "ScanCache.h"
 #include "StatusWindowAccess.h"
 
 #include <QIcon>
@@ -9,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <thread>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -19,7 +23,11 @@ namespace scratchwell {
 
 struct codeMain;
 struct Services;
+class BackgroundClear;
+class Desktop;
 class DragOutline;
+class StatusTray;
+class frmClearBar;
 class StatusWindowOpeners;
 
 // The program's main window for the whole run: a small title-less window with the counts
@@ -29,23 +37,33 @@ class frmStatus final : public QWidget, public StatusWindowAccess {
     Q_OBJECT
 public:
     // Tray notification codes, as the icon's mouse messages.
+    static constexpr int TrayClick = 0x202;
     static constexpr int TrayDoubleClick = 0x203;
     static constexpr int TrayRightButtonUp = 0x205;
 
-    frmStatus(codeMain& state, Services& services, StatusWindowOpeners& openers,
+    frmStatus(codeMain& state, Services& services, StatusWindowOpeners& openers, Desktop& desktop,
               QWidget* parent = nullptr);
     ~frmStatus() override;
 
     // Places the window, applies stay-on-top, scans, adds the tray icon and sets the timer
     // intervals. Does not show the window.
     void Form_Load();
-    // Saves Left, Top and StayOnTop, removes the tray icon and ends the program.
+    // Saves Left, Top and StayOnTop, removes the tray icon and ends the program. Runs once;
+    // Exit, a close from outside and the end of the session all come here.
     void Form_Unload();
 
+    // The scan runs on a worker; the window shows the previous counts until it is done and
+    // then applies the rest of the refresh. Refreshed is emitted after each refresh applied.
     void SubUpdate();
+    // Shows the counts (the folders' first); counts of any length show whole, the window
+    // growing to the left of them as far as the longest needs. Part of SubUpdate.
+    void ShowCounts(std::uint64_t folders, std::uint64_t files);
     void UpdateIcon();
     void SetMiniCaption();
+    // The clear runs on a worker; ClearDone is emitted once it has ended and been reported.
     void ClearSub();
+    // As the progress window's Cancel: the clear stops after the entry being removed.
+    void CancelClear();
 
     void mnuPopup_Click(int index);
     void mnuTray_Click(int index);
@@ -60,14 +78,25 @@ public:
     int TimerIndex() const { return timerIndex_; }
     QTimer* TimedUpdate(int index) const { return timedUpdate_.at(static_cast<std::size_t>(index)); }
     QMenu* mnuPopupMenu() const { return popupMenu_; }
-    QMenu* mnuSystemTray() const { return trayMenu_; }
+    QMenu* mnuSystemTray() const { return trayMenu_.get(); }
     QAction* mnuPopUp(int index) const { return popUp_.at(static_cast<std::size_t>(index)); }
-    QAction* mnuTray(int index) const { return tray_.at(static_cast<std::size_t>(index)); }
-    QString TrayTip() const { return trayTip_; }
+    QAction* mnuTray(int index) const { return trayItems_.at(static_cast<std::size_t>(index)); }
+    QString TrayTip() const;
     int PictureIndex() const { return pictureIndex_; }
-    QSystemTrayIcon* TrayIcon() const { return trayIcon_.get(); }
+    QSystemTrayIcon* TrayIcon() const;
+    const StatusTray& Tray() const { return *tray_; }
+    int SystemMoveRequests() const { return systemMoveRequests_; }
     bool TrayBusy() const { return trayBusy_; }
     const DragOutline& Outline() const { return *outline_; }
+    bool Refreshing() const { return scanRunning_; }
+    bool Clearing() const;
+    frmClearBar* ClearBar() const;
+    // How long a clear runs before its progress window appears.
+    void SetClearBarDelay(int milliseconds) { clearBarDelay_ = milliseconds; }
+
+signals:
+    void Refreshed();
+    void ClearDone();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,10 +111,19 @@ private:
     void ShowFromTray();
     void OpenPopupMenu(const QPoint& globalPos);
     void TrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void TrayHostChanged(bool present);
+    void FollowTrayHost(bool present);
+    void ApplyWindowSystemLimits();
+
+    void StartScan();
+    void ScanFinished(ScanLists lists);
+    void ClearFinished(std::vector<ClearFailure> failures, bool complete);
+    void SetTimersFromIndex();
 
     void TimedUpdate_Timer();
     void DspFiles_Change();
     void SetCommandsEnabled(bool enabled);
+    void FitCounts();
 
     // Contents, Options and About: hourglass, timer stopped, the window, one yield,
     // a refresh, the timer started again.
@@ -96,11 +134,15 @@ private:
     void BeginDrag(const QPointF& twips);
     void UpdateDrag(const QPointF& twips);
     void EndDrag(const QPointF& twips);
+    void StartCompositorDrag();
     void PartDblClick();
 
     codeMain& state_;
     Services& services_;
     StatusWindowOpeners& openers_;
+    Desktop& desktop_;
+    // What the refreshes read, so that the next reads only what changed; lent to each scan.
+    std::shared_ptr<ScanCache> scanCache_ = std::make_shared<ScanCache>();
 
     QLabel* swDisplayIcon_ = nullptr;
     QLabel* dspFiles_ = nullptr;
@@ -110,17 +152,17 @@ private:
     std::array<QIcon, 2> swPic_;
     std::array<QTimer*, 2> timedUpdate_{};
     QMenu* popupMenu_ = nullptr;
-    QMenu* trayMenu_ = nullptr;
+    // No parent: the tray menu must stay usable while this window is disabled.
+    std::unique_ptr<QMenu> trayMenu_;
     std::array<QAction*, 9> popUp_{};
-    std::array<QAction*, 3> tray_{};
+    std::array<QAction*, 3> trayItems_{};
 
     int timerIndex_ = 0;
     int pictureIndex_ = 0;
 
-    // The tray record: what the icon shows, kept also while there is no icon yet.
-    std::unique_ptr<QSystemTrayIcon> trayIcon_;
-    QIcon trayPicture_;
-    QString trayTip_;
+    // The tray record and icon; the icon waits for a tray host when there is none.
+    std::unique_ptr<StatusTray> tray_;
+    bool trayWanted_ = false;
     bool trayBusy_ = false;
 
     // The drag state.
@@ -132,8 +174,22 @@ private:
     QRect newRect_;
     QRect lastRect_;
     std::unique_ptr<DragOutline> outline_;
+    // Where the compositor moves windows: a press waiting to become its move.
+    bool compositorDragPending_ = false;
+    int systemMoveRequests_ = 0;
 
+    int countGrowth_ = 0;  // pixels added left of the counts for counts longer than designed
     bool unloaded_ = false;
+
+    // The refresh and the clear in flight. Only this window's thread reads or writes these;
+    // the workers get what they need and hand their results back through the event queue.
+    bool scanRunning_ = false;
+    bool rescanWanted_ = false;  // SubUpdate while a scan ran: scan again when it is done
+    int windowsOpen_ = 0;        // Contents, Options or About open: no timer runs
+    bool refreshAfterClear_ = false;
+    std::unique_ptr<BackgroundClear> clear_;
+    int clearBarDelay_ = 400;
+    std::jthread scanThread_;  // last: waited for before anything else goes
 };
 
 }  // namespace scratchwell

@@ -2,6 +2,7 @@
 
 #include <QMimeDatabase>
 #include <QTest>
+#include <algorithm>
 
 using scratchwell::TypeNames;
 
@@ -22,12 +23,18 @@ private slots:
             "CMakeLists.txt", "meson.build", "000.vdr", "x.anim1", "data.json", "\u00e9t\u00e9.pdf",
             "bad\ufffd.txt", "MAKEFILE", "x,v", "50%", "SConscript.py", "lib.SO.2.3", "Readme",
             "notes.2", "music.anim9", "m.tmp", "s", "~",
+            // Names under the other patterns that share or differ in their outcome.
+            "README-1", "README-2", "readme-3", "README.md~", "README~", "Makefile.in", "makefile.in",
+            "MAKEFILE.in", "Makefile.in~", "CORE", "core~", "lib.so.1.2", "LIB.SO.1", "x.anim1~",
+            "a.1~", "SConscript.in", "sconscript.in", "ChangeLog", "changelog", "CHANGELOG.txt",
         };
         const QMimeDatabase database;
         TypeNames types;
-        // Twice over: the second round answers from the cache.
-        for (int round = 0; round < 2; ++round) {
-            for (const QString& name : names) {
+        // Three times over, forwards and backwards: later rounds answer from the cache.
+        for (int round = 0; round < 3; ++round) {
+            QStringList order = names;
+            if (round == 1) std::reverse(order.begin(), order.end());
+            for (const QString& name : order) {
                 const QString expected =
                     database.mimeTypeForFile(name, QMimeDatabase::MatchExtension).comment().toLower().left(80);
                 QCOMPARE(types.ForFile(name), expected);

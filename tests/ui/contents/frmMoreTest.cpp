@@ -6,8 +6,11 @@
 #include "FakeServices.h"
 #include "InfoListView.h"
 #include "StatusPanel.h"
+#include "Services.h"
 #include "StatusWindowAccess.h"
+#include "StubXdgOpen.h"
 #include "TextHelpers.h"
+#include "XdgOpenShell.h"
 #include "codeMain.h"
 #include "frmMore.h"
 #include "frmWorkBar.h"
@@ -19,13 +22,19 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMimeDatabase>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
+#include <functional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <memory>
 #include <unistd.h>
 
 using namespace scratchwell;
@@ -60,14 +69,17 @@ public:
             if (auto* bar = qobject_cast<frmWorkBar*>(watched)) {
                 shownFlags = bar->windowFlags();
                 shownModal = bar->isModal();
-                connect(bar, &frmWorkBar::WorkBarUpdated, this,
-                        [this](const QString& caption, int value) { progress << qMakePair(caption, value); });
+                connect(bar, &frmWorkBar::WorkBarUpdated, this, [this, bar](const QString& caption, int value) {
+                    progress << qMakePair(caption, value);
+                    if (onUpdate) onUpdate(bar);
+                });
             }
         }
         return false;
     }
 
     QList<QPair<QString, int>> progress;
+    std::function<void(frmWorkBar*)> onUpdate;  // at each new caption, while the listing runs
     Qt::WindowFlags shownFlags;
     bool shownModal = false;
 };
@@ -123,9 +135,10 @@ private:
     }
 
     // Opens the contents window the way the status window does and waits for its list.
-    frmMore* open()
+    frmMore* open() { return open(m_fakes.services); }
+    frmMore* open(Services& services)
     {
-        auto* window = new frmMore(m_state, m_fakes.services, m_status);
+        auto* window = new frmMore(m_state, services, m_status);
         window->show();
         if (!QTest::qWaitFor([&] { return !window->NeedsFill(); }, 10000)) qFatal("the list was never filled");
         return window;
@@ -255,6 +268,33 @@ private slots:
         QVERIFY(window->findChild<frmWorkBar*>() == nullptr);  // closed and gone
     }
 
+    // The progress window is on the screen and drawn before the listing starts: what the
+    // screen holds of it at the first caption (the rows are being made meanwhile) is the
+    // window with its heading, not a blank or black square.
+    void progressWindowIsDrawnBeforeTheListing()
+    {
+        watch({m_root});
+        for (int i = 0; i < 5000; ++i) m_state.FoundFolders.push_back(bytes(m_root + QString::number(i) + "/"));
+        WorkBarWatcher watcher;
+        QImage shown;
+        QRect heading;
+        watcher.onUpdate = [&](frmWorkBar* bar) {
+            if (!shown.isNull()) return;
+            shown = bar->screen()->grabWindow(bar->winId()).toImage();
+            heading = bar->findChild<QLabel*>(QStringLiteral("lbl1"))->geometry();
+        };
+        open();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown.size(), QSize(PixelsX(3345), PixelsY(1455)));
+        const QRgb background = shown.pixel(shown.width() / 2, shown.height() - 4);
+        int ink = 0;
+        for (int y = heading.top(); y <= heading.bottom(); ++y)
+            for (int x = heading.left(); x <= heading.right(); ++x)
+                if (qGray(shown.pixel(x, y)) < qGray(background) - 80) ++ink;
+        QVERIFY2(ink > 50, "the heading was not drawn");
+        QVERIFY(qGray(background) > 100);  // the window's own light face, not black
+    }
+
     // Many rows: the caption still counts up in whole percents, each shown once.
     void progressCaptionsChangeOnlyWhenTheTextDoes()
     {
@@ -324,8 +364,8 @@ private slots:
         QFETCH(bool, sortState);
         QFETCH(int, sign);
         ContentsRow ra, rb;
-        ra.trueSize = a;
-        rb.trueSize = b;
+        ra.setSize(a);
+        rb.setSize(b);
         const int result = CompareBySize(ra, rb, sortState);
         QCOMPARE((result > 0) - (result < 0), sign);
     }
@@ -564,6 +604,133 @@ private slots:
         QTRY_VERIFY(window.isNull());  // deletes itself
     }
 
+    // The Size column fits the widest size text listed (a sparse file of 12 GB here), and is
+    // never narrower than designed.
+    void sizeColumnFitsWidestSize_data()
+    {
+        QTest::addColumn<qint64>("extra");  // one more file of this size; -1 for none
+        QTest::newRow("small tree: 999 Bytes is the widest") << qint64{-1};
+        QTest::newRow("12,345.68 MB") << qint64{12'345'678'901};
+        QTest::newRow("1,000.00 kB") << qint64{999'999};
+    }
+    void sizeColumnFitsWidestSize()
+    {
+        QFETCH(qint64, extra);
+        smallTree();
+        if (extra >= 0) {
+            const QString big = makeFile(QStringLiteral("big.img"), 0);
+            QVERIFY(QFile::resize(big, extra));
+            m_state.FoundFiles.push_back(bytes(big));
+        }
+        frmMore* window = open();
+        InfoListView* view = list(window);
+        const int margins = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        const QFontMetrics metrics(view->font());
+        int widest = 0;
+        for (const QString& text : column(window->InfoListModel(), ContentsModel::Size))
+            widest = std::max(widest, metrics.horizontalAdvance(text) + margins);
+        const int width = view->header()->sectionSize(ContentsModel::Size);
+        QVERIFY2(width >= std::max(PixelsX(800), widest) && width <= std::max(PixelsX(800), widest + 2),
+                 qPrintable(QStringLiteral("%1 for %2").arg(width).arg(widest)));
+    }
+
+    // "True Size" has no width but is there: dragged wider, a click sorts by its text.
+    void trueSizeColumnCanBeDraggedOpen()
+    {
+        smallTree();
+        frmMore* window = open();
+        QHeaderView* header = list(window)->header();
+        QVERIFY(!header->isSectionHidden(ContentsModel::TrueSize));
+        QCOMPARE(header->sectionSize(ContentsModel::TrueSize), 0);
+        const int y = header->height() / 2;
+        const auto mouse = [&](QEvent::Type type, int x, Qt::MouseButtons held) {
+            QMouseEvent event(type, QPointF(x, y), header->viewport()->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                              held, Qt::NoModifier);
+            QApplication::sendEvent(header->viewport(), &event);
+        };
+        mouse(QEvent::MouseButtonPress, 1, Qt::LeftButton);
+        mouse(QEvent::MouseMove, 30, Qt::LeftButton);
+        mouse(QEvent::MouseMove, 60, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, 60, Qt::NoButton);
+        QVERIFY2(header->sectionSize(ContentsModel::TrueSize) >= 50,
+                 qPrintable(QString::number(header->sectionSize(ContentsModel::TrueSize))));
+        QCOMPARE(header->sectionSize(ContentsModel::Filename), PixelsX(1700));
+
+        clickHeader(window, ContentsModel::TrueSize);
+        QCOMPARE(window->SortColumn(), int{ContentsModel::TrueSize});
+        // Descending by text: "999" before "1500" before the zeros, which keep their order.
+        QCOMPARE(column(window->InfoListModel(), ContentsModel::Filename),
+                 (QStringList{"b.txt", "A.txt", "/", "c.log", "/"}));
+    }
+
+    // A line feed or a tab in a name shows as "\n" and "\t" on one line, in both columns.
+    void controlCharactersShowInCells()
+    {
+        const QString folder = makeFolder(QStringLiteral("tab\there"));
+        watch({m_root});
+        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("tab\there/two\nlines\x1b.txt"), 3))};
+        m_state.FoundFolders = {bytes(folder)};
+        frmMore* window = open();
+        const QAbstractItemModel* model = list(window)->model();
+        const auto shown = [&](int row, int col) { return model->data(model->index(row, col)).toString(); };
+        QCOMPARE(shown(1, ContentsModel::Filename), QStringLiteral("two\\nlines\\x1b.txt"));
+        QCOMPARE(shown(1, ContentsModel::Folder), m_root + QStringLiteral("tab\\there/"));
+        QCOMPARE(shown(2, ContentsModel::Folder), m_root + QStringLiteral("tab\\there/"));
+        QCOMPARE(window->InfoListModel().Text(1, ContentsModel::Filename), QStringLiteral("two\nlines\x1b.txt"));
+    }
+
+    // Through the real opener, with an xdg-open of the test's own: its failure is told in
+    // the message box; a name that is not UTF-8 reaches it as its exact bytes.
+    void opensThroughXdgOpen_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("name");  // below the root; ending in "/": a sub-folder
+        QTest::addColumn<QString>("reason");   // empty: no message
+        QTest::newRow("opened") << 0 << QByteArray("A.txt") << "";
+        QTest::newRow("no program (exit 3)") << 3 << QByteArray("A.txt") << "No application found for this file";
+        QTest::newRow("action failed (exit 4)") << 4 << QByteArray("A.txt") << "No application found for this file";
+        QTest::newRow("name not UTF-8") << 0 << QByteArray("bad\xff.txt") << "";
+        QTest::newRow("folder not UTF-8") << 0 << QByteArray("dir\xfe/") << "";
+    }
+    void opensThroughXdgOpen()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, name);
+        QFETCH(QString, reason);
+        watch({m_root});
+        const QByteArray path = QFile::encodeName(m_root) + name;
+        if (name.endsWith('/')) {
+            QVERIFY(::mkdir(path.constData(), 0700) == 0);
+            m_state.FoundFolders = {path.toStdString()};
+        } else {
+            const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+            m_state.FoundFiles = {path.toStdString()};
+        }
+        StubXdgOpen stub(exitCode);
+        XdgOpenShell shell;
+        Services services{m_fakes.settings, m_fakes.dialogs, m_fakes.sound, shell, m_fakes.autostart, m_fakes.programEnd};
+        std::unique_ptr<frmMore> window(open(services));
+        InfoListView* view = list(window.get());
+        const QModelIndex index = window->InfoListModel().index(1, ContentsModel::Filename);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+
+        QTRY_VERIFY_WITH_TIMEOUT(stub.ended(), 10000);
+        QCOMPARE(stub.argument(), name.endsWith('/') ? path + '/' : path);  // a folder row: Folder + "/"
+        if (reason.isEmpty()) {
+            QTest::qWait(200);  // the exit is seen meanwhile
+            QVERIFY(m_fakes.dialogs.messages().isEmpty());
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_fakes.dialogs.messages().size(), 1, 10000);
+        const auto message = m_fakes.dialogs.messages().constFirst();
+        QCOMPARE(message.text, QFile::decodeName(path) + "\n\n" + reason);
+        QCOMPARE(message.title, QStringLiteral("Scratchwell - Execute Error:"));
+        QCOMPARE(message.icon, MessageIcon::Error);
+        QVERIFY(window->isVisible());
+    }
+
     void goesWithItsOwner()
     {
         smallTree();
@@ -580,12 +747,9 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("Viewing folders:"));
         QVERIFY(!window->windowIcon().pixmap(32).isNull());
         QHeaderView* header = list(window)->header();
-        QVERIFY(header->isSectionHidden(ContentsModel::TrueSize));
+        QCOMPARE(header->sectionSize(ContentsModel::TrueSize), 0);
         QCOMPARE(header->sectionSize(ContentsModel::Filename), PixelsX(1700));
-        // At least the designed width, and wide enough for the widest kB text in the list font.
         QVERIFY(header->sectionSize(ContentsModel::Size) >= PixelsX(800));
-        QVERIFY(header->sectionSize(ContentsModel::Size) >
-                QFontMetrics(list(window)->font()).horizontalAdvance(QStringLiteral("1,000.00 kB")));
         QCOMPARE(window->InfoListModel().headerData(ContentsModel::Size, Qt::Horizontal).toString(), QStringLiteral("Size"));
         QVERIFY(list(window)->allColumnsShowFocus());
         QCOMPARE(list(window)->selectionBehavior(), QAbstractItemView::SelectRows);

@@ -11,10 +11,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include "SpinScrollBar.h"
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using namespace scratchwell;
@@ -90,6 +93,23 @@ const std::vector<ChangeCase>& changeCases()
         {"long text", [](OptionsHarness& h) { h.child<QLineEdit>("tbTime_txtLongSec")->setText("40"); }, true},
         {"file count text", [](OptionsHarness& h) { h.child<QLineEdit>("tbTime_txtNumFiles")->setText("300"); }, true},
         {"boot click", [](OptionsHarness& h) { h.click("tbBoot_chkBoot"); }, true},
+        {"keep open click", [](OptionsHarness& h) { h.click("tbKeep_chkOpen"); }, true},
+        {"keep minutes step",
+         [](OptionsHarness& h) {
+             auto* box = h.child<QSpinBox>("tbKeep_txtMinutes");
+             h.showPageOf(box);
+             box->stepUp();
+         },
+         true},
+        {"keep minutes typed",
+         [](OptionsHarness& h) {
+             auto* box = h.child<QSpinBox>("tbKeep_txtMinutes");
+             h.showPageOf(box);
+             box->selectAll();
+             QTest::keyClicks(box, "15");
+         },
+         true},
+        {"keep tab switch", [](OptionsHarness& h) { h.child<QTabWidget>("tbsOptions")->setCurrentIndex(5); }, false},
     };
     return cases;
 }
@@ -122,10 +142,15 @@ private slots:
     void autostartOnOk_data();
     void autostartOnOk();
     void autostartOnRealConfigFolder();
+    void autostartFailureIsTold_data();
+    void autostartFailureIsTold();
+    void autostartFolderIsAFile();
     void changeTracking_data();
     void changeTracking();
     void execReturns_data();
     void execReturns();
+    void keepPage_data();
+    void keepPage();
 };
 
 void frmOptionsFrameTest::designControls_data()
@@ -177,12 +202,12 @@ void frmOptionsFrameTest::tabsAndPages()
     h.openFirstRun();
     QCOMPARE(h.dialog->windowTitle(), QString("Options"));
     auto* tabs = h.child<QTabWidget>("tbsOptions");
-    const QStringList captions{"Folders", "Sounds", "Timing", "Exclusions", "Boot"};
-    const QStringList tabKeys{"tbFolder", "tbSound", "tbTime", "tbEx", "tbBoot"};
+    const QStringList captions{"Folders", "Sounds", "Timing", "Exclusions", "Boot", "Keep"};
+    const QStringList tabKeys{"tbFolder", "tbSound", "tbTime", "tbEx", "tbBoot", "tbKeep"};
     const QStringList tips{"Folder options", "Sound options", "Timed events options", "Exclusions options",
-                           "System Boot Options"};
-    QCOMPARE(tabs->count(), 5);
-    for (int i = 0; i < 5; ++i) {
+                           "System Boot Options", "Files and folders still in use"};
+    QCOMPARE(tabs->count(), 6);
+    for (int i = 0; i < 6; ++i) {
         QCOMPARE(tabs->tabText(i), captions.at(i));
         QCOMPARE(tabs->tabBar()->tabData(i).toString(), tabKeys.at(i));
         QCOMPARE(tabs->tabToolTip(i), tips.at(i));
@@ -190,12 +215,12 @@ void frmOptionsFrameTest::tabsAndPages()
         QCOMPARE(tabs->widget(i)->property("Index").toInt(), i);
     }
     QCOMPARE(tabs->currentIndex(), 0);
-    for (int selected = 0; selected < 5; ++selected) {
+    for (int selected = 0; selected < 6; ++selected) {
         tabs->setCurrentIndex(selected);
-        for (int i = 0; i < 5; ++i) QCOMPARE(tabs->widget(i)->isEnabled(), i == selected);
+        for (int i = 0; i < 6; ++i) QCOMPARE(tabs->widget(i)->isEnabled(), i == selected);
     }
     tabs->setCurrentIndex(0);
-    for (int i = 1; i < 5; ++i) QVERIFY(!tabs->widget(i)->isEnabled());
+    for (int i = 1; i < 6; ++i) QVERIFY(!tabs->widget(i)->isEnabled());
     QVERIFY(h.child<QPushButton>("btnOK")->isDefault());
 }
 
@@ -231,6 +256,9 @@ void frmOptionsFrameTest::firstRunDesignValues()
     QCOMPARE(h.child<SpinScrollBar>("tbTime_LongScroll")->number(), 30);
     QCOMPARE(h.child<SpinScrollBar>("tbTime_NumScroll")->number(), 250);
     QVERIFY(!h.child<QCheckBox>("tbBoot_chkBoot")->isChecked());
+    QVERIFY(h.child<QCheckBox>("tbKeep_chkOpen")->isChecked());
+    QCOMPARE(h.child<QSpinBox>("tbKeep_txtMinutes")->value(), 0);
+    QCOMPARE(h.child<QSpinBox>("tbKeep_txtMinutes")->text(), QString("off"));
     h.showPageOf(h.child<QWidget>("tbSound_Frame1"));
     QVERIFY(!h.enabled("tbSound_Frame1"));
     QVERIFY(!h.enabled("tbSound_txtSound"));
@@ -527,6 +555,8 @@ void frmOptionsFrameTest::saveWritesKeysInOrder()
     h.click("tbSound_btnSelect");
     h.child<QLineEdit>("tbTime_txtNumFiles")->setText("0250");  // same number as the bar: kept as typed
     h.click("tbBoot_chkBoot");
+    h.click("tbKeep_chkOpen");
+    h.child<QSpinBox>("tbKeep_txtMinutes")->setValue(45);
     h.click("btnOK");
 
     const QVector<Write> expected{
@@ -534,6 +564,7 @@ void frmOptionsFrameTest::saveWritesKeysInOrder()
         option("Validate", "1"), option("SoundEnabled", "1"), option("SoundFile", "/Snd/Ding.wav"),
         option("ShortTimerConst", "10000"), option("LongTimerConst", "65000"), option("LongTimerFileCount", "0250"),
         option("ExclusionCount", "2"), option("Exclusion1", "bak"), option("Exclusion2", "tmp"), option("Boot", "1"),
+        option("KeepOpenFiles", "0"), option("KeepNewerThanMinutes", "45"),
     };
     QCOMPARE(h.fakes.settings.writes, expected);
     // The shared state holds what was saved.
@@ -543,6 +574,8 @@ void frmOptionsFrameTest::saveWritesKeysInOrder()
     QCOMPARE(h.state.LongTimerFileCount, 250);
     QCOMPARE(h.state.Exclusion, (QStringList{"bak", "tmp"}));
     QCOMPARE(h.state.Boot, 1);
+    QCOMPARE(h.state.KeepOpenFiles, 0);
+    QCOMPARE(h.state.KeepNewerThanMinutes, 45);
     QCOMPARE(h.dialog->result(), int(QDialog::Accepted));
 }
 
@@ -598,7 +631,7 @@ void frmOptionsFrameTest::autostartOnOk()
     h.click("tbFolder_chkValidate");
     h.click("btnOK");
     QCOMPARE(h.fakes.autostart.calls, calls);
-    QCOMPARE(h.fakes.settings.writes.last(), option("Boot", checked ? "1" : "0"));
+    QVERIFY(h.fakes.settings.writes.contains(option("Boot", checked ? "1" : "0")));
 }
 
 // Box checked, OK twice after the program "moved"; then unchecked: the entry goes.
@@ -639,6 +672,75 @@ void frmOptionsFrameTest::autostartOnRealConfigFolder()
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
     QVERIFY(!QFile::exists(config.path() + "/autostart/scratchwell.desktop"));
     QVERIFY(!dialog.RegBootExist());
+}
+
+void frmOptionsFrameTest::autostartFailureIsTold_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QString>("existing");
+    QTest::addColumn<QString>("writeFailure");
+    QTest::addColumn<QString>("removeFailure");
+    QTest::addColumn<QString>("boot");  // stored
+    QTest::addColumn<QString>("text");  // the message's first line
+    const QString add = "Scratchwell could not be set to start when you log in.";
+    const QString keep = "Scratchwell could not be kept from starting when you log in.";
+    QTest::newRow("write fails") << true << "" << "Permission denied" << "" << "0" << add;
+    QTest::newRow("old entry stays") << true << "/old/scratchwell" << "" << "Permission denied" << "1" << add;
+    QTest::newRow("remove fails") << false << "/old/scratchwell" << "" << "Permission denied" << "1" << keep;
+}
+
+// An entry that cannot be written or removed is told, and "Boot" stores what is.
+void frmOptionsFrameTest::autostartFailureIsTold()
+{
+    QFETCH(bool, checked);
+    QFETCH(QString, existing);
+    QFETCH(QString, writeFailure);
+    QFETCH(QString, removeFailure);
+    QFETCH(QString, boot);
+    QFETCH(QString, text);
+    OptionsHarness h;
+    h.storeFolders({h.folder("w")});
+    h.storeOption(keys::Boot, checked ? "1" : "0");
+    h.fakes.autostart.command = existing;
+    h.fakes.autostart.writeFailure = writeFailure;
+    h.fakes.autostart.removeFailure = removeFailure;
+    h.openNormal();
+    h.click("tbFolder_chkValidate");
+    h.click("btnOK");
+    QCOMPARE(h.fakes.settings.value(keys::Options, "Boot"), boot);
+    QCOMPARE(h.state.Boot, boot.toInt());
+    const auto messages = h.fakes.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, text + "\n" + h.fakes.autostart.entryPath() + "\n\nPermission denied");
+    QCOMPARE(messages[0].title, QString("Scratchwell - Error:"));
+    QCOMPARE(messages[0].icon, MessageIcon::Error);
+    QCOMPARE(messages[0].buttons, MessageButtons::Ok);
+    QCOMPARE(h.dialog->result(), int(QDialog::Accepted));  // the rest is saved
+}
+
+// The real entry store over a config folder whose "autostart" is a plain file.
+void frmOptionsFrameTest::autostartFolderIsAFile()
+{
+    QTemporaryDir config;
+    QFile plain(config.path() + "/autostart");
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    XdgAutostartStore autostart(config.path());
+    OptionsHarness h;
+    Services services{h.fakes.settings, h.fakes.dialogs, h.fakes.sound, h.fakes.shell, autostart, h.fakes.programEnd};
+    h.storeFolders({h.folder("w")});
+    LoadConfig(h.state, h.fakes.settings);
+    frmOptions dialog(h.state, services, &h.status);
+    dialog.show();
+    dialog.findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(4);
+    clickButton(dialog.findChild<QCheckBox*>("tbBoot_chkBoot"));
+    QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
+    const auto messages = h.fakes.dialogs.messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, "Scratchwell could not be set to start when you log in.\n" + config.path() +
+                                   "/autostart/scratchwell.desktop\n\n" + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+    QCOMPARE(h.fakes.settings.value(keys::Options, "Boot"), QString("0"));
+    QCOMPARE(h.state.Boot, 0);
 }
 
 void frmOptionsFrameTest::changeTracking_data()
@@ -700,6 +802,55 @@ void frmOptionsFrameTest::execReturns()
     QCOMPARE(h.fakes.programEnd.ends, exitChosen ? 1 : 0);
     QCOMPARE(h.fakes.settings.writes.isEmpty(), result != QDialog::Accepted);
     QCOMPARE(h.state.FirstRun, exitChosen);
+}
+
+void frmOptionsFrameTest::keepPage_data()
+{
+    QTest::addColumn<QString>("storedOpen");
+    QTest::addColumn<QString>("storedMinutes");
+    QTest::addColumn<bool>("shownOpen");
+    QTest::addColumn<QString>("shownMinutes");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("savedMinutes");
+    QTest::newRow("defaults, minutes typed") << "" << "" << true << "off" << "90" << "90";
+    QTest::newRow("stored, typed 0 is off") << "0" << "1440" << false << "1440" << "0" << "0";
+    QTest::newRow("beyond a year reads as a year") << "1" << "999999" << true << "525600" << "30" << "30";
+}
+
+// The page of our own: filled from the state, 0 shown as "off", written after the other keys.
+void frmOptionsFrameTest::keepPage()
+{
+    QFETCH(QString, storedOpen);
+    QFETCH(QString, storedMinutes);
+    QFETCH(bool, shownOpen);
+    QFETCH(QString, shownMinutes);
+    QFETCH(QString, typed);
+    QFETCH(QString, savedMinutes);
+    OptionsHarness h;
+    h.storeFolders({h.folder("w")});
+    if (!storedOpen.isEmpty()) h.storeOption(keys::KeepOpenFiles, storedOpen);
+    if (!storedMinutes.isEmpty()) h.storeOption(keys::KeepNewerThanMinutes, storedMinutes);
+    h.openNormal();
+    auto* open = h.child<QCheckBox>("tbKeep_chkOpen");
+    auto* minutes = h.child<QSpinBox>("tbKeep_txtMinutes");
+    QCOMPARE(open->isChecked(), shownOpen);
+    QCOMPARE(minutes->text(), shownMinutes);
+    QVERIFY(!open->toolTip().isEmpty());
+    QVERIFY(!minutes->toolTip().isEmpty());
+    QVERIFY(!h.okEnabled());
+
+    h.showPageOf(minutes);
+    QVERIFY(minutes->isEnabled());
+    minutes->setFocus();
+    minutes->selectAll();
+    QTest::keyClicks(minutes, typed);
+    QCOMPARE(minutes->value(), savedMinutes.toInt());
+    QVERIFY(h.okEnabled());
+    h.click("btnOK");
+    const QVector<Write>& writes = h.fakes.settings.writes;
+    QCOMPARE(writes.mid(writes.size() - 2),
+             (QVector<Write>{option("KeepOpenFiles", shownOpen ? "1" : "0"), option("KeepNewerThanMinutes", savedMinutes)}));
+    QCOMPARE(h.state.KeepNewerThanMinutes, savedMinutes.toInt());
 }
 
 QTEST_MAIN(frmOptionsFrameTest)

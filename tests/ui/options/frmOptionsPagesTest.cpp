@@ -2,6 +2,7 @@
 #include "OptionsHarness.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,6 +46,10 @@ private slots:
     void areValid();
     void listButtonStates_data();
     void listButtonStates();
+    void listsIgnoreCaseInOrder_data();
+    void listsIgnoreCaseInOrder();
+    void enterPressesFocusedButton_data();
+    void enterPressesFocusedButton();
     void soundPick_data();
     void soundPick();
     void soundPickerRemembersFileName();
@@ -85,6 +90,18 @@ void frmOptionsPagesTest::addFolder_data()
         << QStringList{"/a/temp"} << QStringList{"/a/temp2"} << QStringList{"/a/temp/", "/a/temp2/"} << QStringList{};
     QTest::newRow("other case is another folder")
         << QStringList{"/a/temp"} << QStringList{"/a/TEMP"} << QStringList{"/a/TEMP/", "/a/temp/"} << QStringList{};
+    QTest::newRow("a name inside another is no nesting")
+        << QStringList{"/tmp"} << QStringList{"/home/u/tmp"} << QStringList{"/home/u/tmp/", "/tmp/"} << QStringList{};
+    QTest::newRow("the two usual temporary folders")
+        << QStringList{"/tmp"} << QStringList{"/var/tmp"} << QStringList{"/tmp/", "/var/tmp/"} << QStringList{};
+    QTest::newRow("root folder refused")
+        << QStringList{} << QStringList{"/", ""} << QStringList{} << QStringList{"You cannot add the root folder!!"};
+    QTest::newRow("system folder refused, one below it fits")
+        << QStringList{} << QStringList{"/usr", "/etc/", "/usr/share"} << QStringList{"/usr/share/"}
+        << QStringList{"You cannot add a system folder!!", "You cannot add a system folder!!"};
+    QTest::newRow("home folder refused")
+        << QStringList{} << QStringList{QDir::homePath(), ""} << QStringList{}
+        << QStringList{"You cannot add your home folder or a folder that holds it!!"};
     QTest::newRow("sorted") << QStringList{"/c", "/a"} << QStringList{"/b"} << QStringList{"/a/", "/b/", "/c/"}
                             << QStringList{};
 }
@@ -258,6 +275,114 @@ void frmOptionsPagesTest::listButtonStates()
     empty.click(clear);
     QVERIFY(!empty.enabled(clear));
     QVERIFY(empty.okEnabled());
+}
+
+void frmOptionsPagesTest::listsIgnoreCaseInOrder_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("folders") << "tbFolder_FolderList" << QStringList{"/B/", "/c/"} << QStringList{"/a", "/Ä"}
+                             << QStringList{"/a/", "/B/", "/c/", "/Ä/"};
+    // Entries equal but for case stand in the order of their bytes: "A" (0x41) before "a".
+    QTest::newRow("folders equal but for case") << "tbFolder_FolderList" << QStringList{"/x/", "/X/"}
+                                                << QStringList{} << QStringList{"/X/", "/x/"};
+    QTest::newRow("exclusions") << "tbEx_ExList" << QStringList{"log", "Bak"} << QStringList{"a~", "c"}
+                                << QStringList{"a~", "Bak", "c", "log"};
+}
+
+// The lists order without case; the entries keep theirs, and are saved in that order.
+void frmOptionsPagesTest::listsIgnoreCaseInOrder()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, expected);
+    const bool folders = list.startsWith("tbFolder");
+    OptionsHarness h;
+    if (folders) {
+        h.storeFolders(stored);
+        h.storeOption(keys::Validate, "0");
+        h.fakes.dialogs.messageAnswers << MessageAnswer::No << MessageAnswer::No << MessageAnswer::No
+                                       << MessageAnswer::No << MessageAnswer::No;  // keep the missing ones
+    } else {
+        h.storeFolders({h.folder("w")});
+        h.storeExclusions(stored);
+    }
+    h.openNormal();
+    for (const QString& entry : added) {
+        if (folders) h.fakes.dialogs.folderAnswers << entry;
+        else h.fakes.dialogs.inputAnswers << entry;
+        h.click(folders ? "tbFolder_btnAdd" : "tbEx_btnAdd");
+    }
+    QCOMPARE(items(h, qPrintable(list)), expected);
+    if (!folders) return;
+    h.click("tbFolder_chkValidate");
+    h.click("btnOK");
+    QStringList saved;
+    for (int n = 1; n <= expected.size(); ++n) saved << h.fakes.settings.value(keys::Options, keys::numbered(keys::TempFolder, n));
+    QCOMPARE(saved, expected);
+}
+
+void frmOptionsPagesTest::enterPressesFocusedButton_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("expected");  // what the key did
+    QTest::newRow("Add folder") << "tbFolder_btnAdd" << "folder picker";
+    QTest::newRow("Remove folder") << "tbFolder_btnRemove" << "folder removed";
+    QTest::newRow("Clear folders") << "tbFolder_btnClear" << "folders cleared";
+    QTest::newRow("Add exclusion") << "tbEx_btnAdd" << "input box";
+    QTest::newRow("Remove exclusion") << "tbEx_btnRemove" << "exclusion removed";
+    QTest::newRow("Clear exclusions") << "tbEx_btnClear" << "exclusions cleared";
+    QTest::newRow("Pick") << "tbSound_btnSelect" << "file dialog";
+    QTest::newRow("Play") << "tbSound_btnPlay" << "play:/snd/ding.wav";
+    QTest::newRow("Stop") << "tbSound_btnStop" << "stop";
+    QTest::newRow("Cancel") << "btnCancel" << "rejected";
+    QTest::newRow("list, after a button had the focus") << "tbFolder_FolderList" << "accepted";
+    QTest::newRow("text box") << "tbTime_txtShortSec" << "accepted";
+}
+
+// Enter on a focused command button presses that button; elsewhere it presses OK.
+void frmOptionsPagesTest::enterPressesFocusedButton()
+{
+    QFETCH(QString, focused);
+    QFETCH(QString, expected);
+    OptionsHarness h;
+    h.storeFolders({h.folder("v"), h.folder("w")});
+    h.storeExclusions({"bak", "tmp"});
+    h.storeOption(keys::SoundEnabled, "1");
+    h.storeOption(keys::SoundFile, "/snd/ding.wav");
+    h.openNormal();
+    h.dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.dialog.get()));
+    h.click("tbFolder_chkValidate");  // a change, so that OK is enabled
+    h.child<QListWidget>("tbFolder_FolderList")->setCurrentRow(0);
+    h.child<QListWidget>("tbEx_ExList")->setCurrentRow(0);
+
+    auto* target = h.child<QWidget>(focused);
+    h.showPageOf(target);
+    if (!qobject_cast<QPushButton*>(target)) {
+        // A button had the focus first: when it leaves, OK must be the default again.
+        h.child<QWidget>("tbFolder_btnAdd")->setFocus(Qt::TabFocusReason);
+        h.showPageOf(target);
+    }
+    target->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+    QString did;
+    if (h.dialog->result() == QDialog::Accepted && !h.dialog->isVisible()) did = "accepted";
+    else if (!h.dialog->isVisible()) did = "rejected";
+    else if (shownOf(h, Kind::Folder) == 1) did = "folder picker";
+    else if (shownOf(h, Kind::Input) == 1) did = "input box";
+    else if (shownOf(h, Kind::OpenFile) == 1) did = "file dialog";
+    else if (!h.fakes.sound.requests.isEmpty()) did = h.fakes.sound.requests.join(',');
+    else if (items(h, "tbFolder_FolderList").size() == 1) did = "folder removed";
+    else if (items(h, "tbFolder_FolderList").isEmpty()) did = "folders cleared";
+    else if (items(h, "tbEx_ExList").size() == 1) did = "exclusion removed";
+    else if (items(h, "tbEx_ExList").isEmpty()) did = "exclusions cleared";
+    QCOMPARE(did, expected);
 }
 
 void frmOptionsPagesTest::soundPick_data()

@@ -1,9 +1,12 @@
 #include "BuildInfo.h"
 #include "BusyPointer.h"
 #include "FakeServices.h"
+#include "Services.h"
 #include "StatusWindowAccess.h"
+#include "StubXdgOpen.h"
 #include "VersionTexts.h"
 #include "WindowHelpers.h"
+#include "XdgOpenShell.h"
 #include "codeMain.h"
 #include "frmAbout.h"
 
@@ -193,6 +196,35 @@ private slots:
         }
         QCOMPARE(about.result(), int(QDialog::Rejected));  // the box stays as it was
         QVERIFY(status.calls.isEmpty());
+    }
+
+    // Through the real opener and an xdg-open of the test's own: a mail program that cannot
+    // be started (xdg-open exits 3) is told; one that starts is not.
+    void feedbackLinkThroughXdgOpen_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<bool>("complains");
+        QTest::newRow("opened") << 0 << false;
+        QTest::newRow("no mail program") << 3 << true;
+    }
+    void feedbackLinkThroughXdgOpen()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(bool, complains);
+        StubXdgOpen stub(exitCode);
+        XdgOpenShell shell;
+        Services services{fakes.settings, fakes.dialogs, fakes.sound, shell, fakes.autostart, fakes.programEnd};
+        frmAbout about(state, services, &status);
+        QTest::mousePress(about.findChild<QLabel*>(QStringLiteral("lblAbout4")), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(stub.ended(), 10000);
+        QCOMPARE(stub.argument(), "mailto:" + QByteArray(build::FeedbackAddress));
+        if (complains) QTRY_COMPARE_WITH_TIMEOUT(fakes.dialogs.messages().size(), 1, 10000);
+        else QTest::qWait(200);  // the exit is seen meanwhile
+        QCOMPARE(fakes.dialogs.messages().size(), complains ? 1 : 0);
+        if (complains) {
+            QCOMPARE(fakes.dialogs.messages()[0].text, QStringLiteral("Standard E-mail program could not be executed..."));
+            QCOMPARE(fakes.dialogs.messages()[0].title, QStringLiteral("Sorry!! No can do..."));
+        }
     }
 
     void doneButton()

@@ -52,6 +52,27 @@ class frmSplashTest final : public QObject {
     Q_OBJECT
 
 private slots:
+    void waitsUntilPaintedWithinALimit()
+    {
+        fakes::FakeProgramEnd end;
+        frmSplash shown(end);
+        shown.show();
+        QVERIFY(!shown.Painted());  // showing alone paints nothing yet
+        QVERIFY(shown.WaitUntilPainted(5000));
+        QVERIFY(shown.Painted());
+
+        // A display that never exposes the window holds the start up no longer than the limit.
+        frmSplash neverPainted(end);
+        neverPainted.setUpdatesEnabled(false);
+        neverPainted.show();
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!neverPainted.WaitUntilPainted(200));
+        QVERIFY2(clock.elapsed() >= 150, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(clock.elapsed() < 3000);
+        QCOMPARE(end.ends, 0);
+    }
+
     void versionText_data()
     {
         QTest::addColumn<int>("major");

@@ -1,11 +1,14 @@
 #include "BusyPointer.h"
 #include "DragOutline.h"
+#include "FakeDesktop.h"
 #include "FakeServices.h"
 #include "SettingsKeys.h"
+#include "StatusTray.h"
 #include "StatusWindowAccess.h"
 #include "StatusWindowOpeners.h"
 #include "WindowHelpers.h"
 #include "codeMain.h"
+#include "frmClearBar.h"
 #include "frmStatus.h"
 
 #include <QAction>
@@ -15,14 +18,24 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
+
+#include "HoldingChild.h"
 #include <QTimer>
 #include <QtTest>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <cmath>
+#include <fcntl.h>
 #include <functional>
+#include <limits>
+#include <unistd.h>
+#include <utility>
 
 using namespace scratchwell;
+using fakes::FakeDesktop;
 using fakes::FakeServices;
 using Write = fakes::FakeSettingsStore::Write;
 
@@ -50,6 +63,37 @@ private:
     }
 };
 
+// The columns of a painted label that hold ink (differ from its top-left background pixel).
+std::pair<int, int> inkColumns(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != background) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// How wide the text's ink is when nothing clips it, in device pixels.
+int unclippedInkWidth(const QString& text, const QFont& font, qreal pixelRatio)
+{
+    const QSize size(QFontMetrics(font).horizontalAdvance(text) + 40, QFontMetrics(font).height() + 10);
+    QImage image(size * pixelRatio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(pixelRatio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(QPoint(), size), Qt::AlignCenter, text);
+    painter.end();
+    const auto [first, last] = inkColumns(image);
+    return last - first + 1;
+}
+
 void makeFile(const QString& path)
 {
     QFile file(path);
@@ -60,6 +104,7 @@ void makeFile(const QString& path)
 // A status window over one watched folder made by the test.
 struct StatusFixture {
     FakeServices fake;
+    FakeDesktop desktop;
     codeMain state;
     RecordingOpeners openers;
     QTemporaryDir root;
@@ -83,11 +128,38 @@ struct StatusFixture {
         for (int i = 0; i < count; ++i) makeFile(watched + folder + QString("f%1.txt").arg(i));
     }
 
+    // Loads the window and waits for its first refresh, which scans on a worker.
     frmStatus& load()
     {
-        window = std::make_unique<frmStatus>(state, fake.services, openers);
+        window = std::make_unique<frmStatus>(state, fake.services, openers, desktop);
         window->Form_Load();
+        settle();
         return *window;
+    }
+
+    // Waits until no clear and no refresh is running any more.
+    void settle() const
+    {
+        if (!QTest::qWaitFor([this] { return !window->Clearing() && !window->Refreshing(); }, 20000))
+            qFatal("the window never became idle");
+    }
+
+    void refresh() const
+    {
+        window->SubUpdate();
+        settle();
+    }
+
+    // Many empty files, made quickly.
+    void manyFiles(int count) const
+    {
+        const QByteArray folder = QFile::encodeName(watched);
+        for (int i = 0; i < count; ++i) {
+            const QByteArray path = folder + "m" + QByteArray::number(i);
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0) qFatal("cannot create %s", path.constData());
+            ::close(fd);
+        }
     }
 
     QString count(const char* name) const { return window->findChild<QLabel*>(name)->text(); }
@@ -202,7 +274,7 @@ private slots:
             if (step.addFiles > 0) makeFile(f.watched + "extra.txt");
             if (step.addFiles < 0) QVERIFY(QFile::remove(f.watched + "extra.txt"));
             f.state.LongTimerFileCount = step.threshold;
-            w.SubUpdate();
+            f.refresh();
             QCOMPARE(w.TimerIndex(), step.timerIndex);
             QCOMPARE(w.TimedUpdate(step.timerIndex)->isActive(), true);
             QCOMPARE(w.TimedUpdate(1 - step.timerIndex)->isActive(), false);
@@ -220,6 +292,148 @@ private slots:
         QCOMPARE(f.count("DspFiles"), QString("0"));
         SetBusyPointer(false);
         QTRY_COMPARE(f.count("DspFiles"), QString("1"));
+    }
+
+    // The scan runs on a worker: until it is done the window and the shared lists keep the
+    // last finished scan, then the refresh is applied in one step; a second request meanwhile
+    // scans again afterwards, and ticks that arrive while a scan runs are dropped.
+    void refreshAppliesTheWorkerScanWhenItIsDone()
+    {
+        StatusFixture f;
+        f.files(2);
+        frmStatus& w = f.load();
+        f.files(300, "sub/");
+        QSignalSpy refreshed(&w, &frmStatus::Refreshed);
+        bool rescanningAtFirst = true;
+        connect(&w, &frmStatus::Refreshed, this, [&] {
+            if (refreshed.size() == 1) rescanningAtFirst = w.Refreshing();
+        });
+        w.TimedUpdate(0)->setInterval(1);  // ticks keep arriving while the scan runs
+        w.SubUpdate();
+        QVERIFY(w.Refreshing());
+        QCOMPARE(w.cursor().shape(), Qt::WaitCursor);
+        QCOMPARE(f.count("DspFiles"), QString("2"));
+        QCOMPARE(f.state.FoundFiles.size(), std::size_t{2});
+        QVERIFY(refreshed.wait(10000));
+        QVERIFY(!rescanningAtFirst);  // no tick started a scan of its own meanwhile
+        w.TimedUpdate(0)->stop();
+        f.settle();
+        QCOMPARE(f.count("DspFiles"), QString("302"));  // above the threshold: the long timer
+        QCOMPARE(f.count("DspFolders"), QString("1"));
+        QCOMPARE(w.TrayTip(), QString("302 file(s) in 1 folder(s)"));
+        QCOMPARE(w.TimerIndex(), 1);
+        QVERIFY(w.TimedUpdate(1)->isActive());
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+
+        // Asked twice while one scan runs: one more scan after it, each applied in turn.
+        refreshed.clear();
+        w.SubUpdate();
+        w.SubUpdate();
+        w.SubUpdate();
+        f.settle();
+        QCOMPARE(refreshed.size(), 2);
+    }
+
+    // A worker scan's result is applied in the refresh's own order within one handler: the
+    // lists first, then the two commands (at that moment the counts, the tip and the picture
+    // still show the scan before), then all the rest, the hourglass going last.
+    void workerScanIsAppliedInTheRefreshOrder_data()
+    {
+        QTest::addColumn<int>("before");  // files when the window loads
+        QTest::addColumn<int>("after");   // files when it refreshes
+        QTest::newRow("something found") << 0 << 3;
+        QTest::newRow("all gone") << 3 << 0;
+    }
+
+    void workerScanIsAppliedInTheRefreshOrder()
+    {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        StatusFixture f;
+        f.files(before);
+        frmStatus& w = f.load();
+        const QString tipBefore = w.TrayTip();
+        const int pictureBefore = w.PictureIndex();
+        for (int i = 0; i < before; ++i) QVERIFY(QFile::remove(f.watched + QString("f%1.txt").arg(i)));
+        f.files(after);
+
+        QStringList seen;
+        auto snapshot = [&](const char* when) {
+            seen << QString("%1: lists=%2 files=%3 tip=%4 picture=%5 refreshing=%6 wait=%7")
+                        .arg(when)
+                        .arg(f.state.FoundFiles.size())
+                        .arg(f.count("DspFiles"))
+                        .arg(w.TrayTip())
+                        .arg(w.PictureIndex())
+                        .arg(w.Refreshing())
+                        .arg(w.cursor().shape() == Qt::WaitCursor);
+        };
+        connect(w.mnuPopUp(0), &QAction::changed, this, [&] { snapshot("commands"); });
+        connect(&w, &frmStatus::Refreshed, this, [&] { snapshot("refreshed"); });
+        w.SubUpdate();
+        snapshot("started");
+        f.settle();
+        const QString tipAfter = after > 0 ? QString("%1 file(s)").arg(after) : QString("Folders empty");
+        QCOMPARE(seen, (QStringList{
+                           QString("started: lists=%1 files=%1 tip=%2 picture=%3 refreshing=1 wait=1")
+                               .arg(before).arg(tipBefore).arg(pictureBefore),
+                           QString("commands: lists=%1 files=%2 tip=%3 picture=%4 refreshing=0 wait=1")
+                               .arg(after).arg(before).arg(tipBefore).arg(pictureBefore),
+                           QString("refreshed: lists=%1 files=%1 tip=%2 picture=%3 refreshing=0 wait=0")
+                               .arg(after).arg(tipAfter).arg(after > 0 ? 1 : 0),
+                       }));
+        QCOMPARE(w.mnuPopUp(0)->isEnabled(), after > 0);
+        QCOMPARE(w.mnuPopUp(1)->isEnabled(), after > 0);
+        QVERIFY(w.TimedUpdate(0)->isActive());
+    }
+
+    // Cancel in the progress window stops the clear after the entry being removed: the files
+    // not reached stay (the first found ones, as files go from the last to the first), no
+    // failure is reported, no sound plays, and the refresh afterwards counts what is left.
+    void cancelStopsTheClearWithoutAFailure()
+    {
+        StatusFixture f;
+        f.state.SoundFile = "/snd/ding.wav";
+        f.manyFiles(30000);
+        frmStatus& w = f.load();
+        const scratchwell::FoundPaths found = f.state.FoundFiles;
+        // Ticks keep arriving while the clear runs; none may refresh until it has ended.
+        QSignalSpy refreshed(&w, &frmStatus::Refreshed);
+        qsizetype refreshesWhileClearing = -1;
+        connect(&w, &frmStatus::ClearDone, this, [&] {
+            refreshesWhileClearing = refreshed.size();
+            for (int timer : {0, 1}) w.TimedUpdate(timer)->setInterval(1000000);
+        });
+        for (int timer : {0, 1}) w.TimedUpdate(timer)->setInterval(1);
+        w.SetClearBarDelay(0);
+        w.mnuPopUp(0)->trigger();
+        QVERIFY(w.Clearing());
+        for (int item : {0, 1, 4, 5}) QVERIFY(!w.mnuPopUp(item)->isEnabled());
+        QVERIFY(w.mnuPopUp(3)->isEnabled() && w.mnuPopUp(8)->isEnabled());
+        // Cancelled as soon as the window is up, long before 30,000 files are gone.
+        QVERIFY(QTest::qWaitFor([&] { return w.ClearBar() != nullptr; }, 5000));
+        QVERIFY(w.ClearBar()->isVisible());
+        QCOMPARE(w.ClearBar()->findChild<QLabel*>("lbl1")->text(), QString("Clearing..."));
+        QVERIFY(QRegularExpression("^[0-9,]+ of 30,000 removed$")
+                    .match(w.ClearBar()->findChild<QLabel*>("lblValue")->text())
+                    .hasMatch());
+        QTest::mouseClick(w.ClearBar()->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+        // From here on at most the entry being removed goes.
+        const auto leftAtCancel = QDir(f.watched).entryList(QDir::Files).size();
+        f.settle();
+        QCOMPARE(refreshesWhileClearing, 0);
+        QVERIFY(w.ClearBar() == nullptr);
+        QVERIFY(f.fake.dialogs.messages().isEmpty());
+        QVERIFY(f.fake.sound.requests.isEmpty());
+        QVERIFY(!IsBusyPointer());
+
+        const auto left = static_cast<std::size_t>(QDir(f.watched).entryList(QDir::Files).size());
+        QVERIFY(left > 0 && left <= found.size());  // it may stop before its first removal
+        QVERIFY2(static_cast<qsizetype>(left) >= leftAtCancel - 1, "the clear went on after Cancel");
+        for (std::size_t i = 0; i < found.size(); ++i)
+            QCOMPARE(QFile::exists(QFile::decodeName(found[i].c_str())), i < left);
+        QCOMPARE(f.count("DspFiles"), QString::number(left));
+        for (int item : {0, 1, 4, 5}) QVERIFY(w.mnuPopUp(item)->isEnabled());
     }
 
     void menusHoldTheirItemsWithNothingFound()
@@ -314,7 +528,9 @@ private slots:
         // Appears after the scan, so the folder holding it cannot be removed.
         if (failure) makeFile(f.watched + "sub/deeper/late.txt");
 
+        QSignalSpy cleared(&w, &frmStatus::ClearDone);
         w.ClearSub();
+        QVERIFY(cleared.wait(20000));
         QCOMPARE(f.fake.sound.requests, sounds);
         QCOMPARE(w.mnuPopUp(0)->isEnabled(), failure);
         QCOMPARE(w.mnuPopUp(1)->isEnabled(), failure);
@@ -323,10 +539,43 @@ private slots:
         QVERIFY(QFile::exists(f.watched + "stays.keep"));
         QVERIFY(QDir(f.watched).exists());
 
-        w.SubUpdate();  // what the menu command runs next
+        f.refresh();  // what the menu command runs next
         QCOMPARE(f.count("DspFiles"), failure ? QString("1") : QString("0"));
         QCOMPARE(f.count("DspFolders"), failure ? QString("2") : QString("0"));
         QCOMPARE(w.mnuPopUp(0)->isEnabled(), failure);
+    }
+
+    // Counts, tip and picture show only what a clear would remove; what stays is no failure.
+    void countsLeaveOutWhatIsInUse()
+    {
+        StatusFixture f;
+        f.state.SoundFile = "/snd/done.wav";
+        f.files(1);
+        f.files(1, "busy/");
+        makeFile(f.watched + "busy/download.part");
+        HoldingChild child(QFile::encodeName(f.watched + "busy/download.part").toStdString(),
+                           HoldingChild::Hold::Open);
+        QVERIFY(child.ready());
+        frmStatus& w = f.load();
+        QCOMPARE(f.count("DspFiles"), QString("2"));
+        QCOMPARE(f.count("DspFolders"), QString("0"));
+        QCOMPARE(w.TrayTip(), QString("2 file(s)"));
+
+        QSignalSpy cleared(&w, &frmStatus::ClearDone);
+        w.ClearSub();
+        QVERIFY(cleared.wait(20000));
+        QCOMPARE(f.fake.dialogs.messages().size(), 0);
+        QCOMPARE(f.fake.sound.requests, (QStringList{"play:", "play:/snd/done.wav"}));  // a complete clear
+        QVERIFY(QFile::exists(f.watched + "busy/download.part"));
+        f.refresh();  // what the menu command runs next
+        QCOMPARE(f.count("DspFiles"), QString("0"));
+        QCOMPARE(w.TrayTip(), QString("Folders empty"));
+        QCOMPARE(w.PictureIndex(), 0);
+
+        child.release();
+        f.refresh();
+        QCOMPARE(f.count("DspFiles"), QString("1"));
+        QCOMPARE(f.count("DspFolders"), QString("1"));
     }
 
     void clearCommandRefreshesAfterwards()
@@ -335,6 +584,7 @@ private slots:
         f.files(2);
         frmStatus& w = f.load();
         w.mnuPopUp(0)->trigger();
+        f.settle();
         QCOMPARE(f.count("DspFiles"), QString("0"));
         QCOMPARE(w.TrayTip(), QString("Folders empty"));
         QCOMPARE(w.PictureIndex(), 0);
@@ -360,6 +610,7 @@ private slots:
         f.openers.whileOpen = [&] { makeFile(f.watched + "meanwhile.txt"); };
         w.mnuPopUp(item)->trigger();
         QCOMPARE(f.openers.log, QStringList{window + " busy=1 timersStopped=1"});
+        f.settle();
         QCOMPARE(f.count("DspFiles"), QString("2"));  // the closing refresh
         QVERIFY(w.TimedUpdate(0)->isActive());
         QVERIFY(!IsBusyPointer());
@@ -423,6 +674,71 @@ private slots:
         QCOMPARE(w.y(), centredY ? centre.y() : static_cast<int>(std::lrint(780 / TwipsPerPixelY())));
     }
 
+    // A count shows whole however long it is: the window grows to the left of the counts by
+    // what the longer needs, its right edge and the words stay; up to six digits it keeps
+    // its design, and it returns to it when the counts shrink.
+    void longCountsShowWhole_data()
+    {
+        QTest::addColumn<quint64>("files");
+        QTest::addColumn<quint64>("folders");
+        QTest::addColumn<bool>("grows");
+        QTest::newRow("six digits") << quint64{999'999} << quint64{999'999} << false;
+        QTest::newRow("seven digits") << quint64{1'000'003} << quint64{12} << true;
+        QTest::newRow("folders longer") << quint64{5} << quint64{12'345'678} << true;
+        QTest::newRow("the largest 64-bit count") << std::numeric_limits<quint64>::max() << quint64{0} << true;
+    }
+    void longCountsShowWhole()
+    {
+        QFETCH(quint64, files);
+        QFETCH(quint64, folders);
+        QFETCH(bool, grows);
+        StatusFixture f;
+        frmStatus& w = f.load();
+        w.move(400, 200);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize designSize = w.size();
+        const int right = w.frameGeometry().right();
+        auto* word1 = w.findChild<QLabel*>("lblStatus1");
+        auto* word2 = w.findChild<QLabel*>("lblStatus2");
+        const QPoint words[] = {word1->mapToGlobal(QPoint()), word2->mapToGlobal(QPoint())};
+
+        w.ShowCounts(folders, files);
+        QCOMPARE(f.count("DspFiles"), QString::number(files));
+        QCOMPARE(f.count("DspFolders"), QString::number(folders));
+        QCOMPARE(w.size().width() > designSize.width(), grows);
+        QCOMPARE(w.frameGeometry().right(), right);
+        QCOMPARE(word1->mapToGlobal(QPoint()), words[0]);
+        QCOMPARE(word2->mapToGlobal(QPoint()), words[1]);
+        for (const char* name : {"DspFiles", "DspFolders"}) {
+            auto* label = w.findChild<QLabel*>(name);
+            QVERIFY(w.rect().contains(label->geometry()));
+            QVERIFY(label->geometry().right() < word1->x());
+            // What the label paints is the whole number.
+            const auto [first, last] = inkColumns(label->grab().toImage());
+            QVERIFY2(first >= 0, name);
+            const QImage painted = label->grab().toImage();
+            QCOMPARE(last - first + 1, unclippedInkWidth(label->text(), label->font(), painted.devicePixelRatio()));
+        }
+
+        w.ShowCounts(3, 4);
+        QCOMPARE(w.size(), designSize);
+        QCOMPARE(w.pos(), QPoint(400, 200));
+    }
+
+    // Left is stored as the window's designed left edge, so long counts never move it.
+    void longCountsLeaveTheStoredPlace()
+    {
+        StatusFixture f;
+        frmStatus& w = f.load();
+        w.move(100, 52);
+        w.ShowCounts(0, 123'456'789'012);
+        QVERIFY(w.x() < 100);
+        f.fake.settings.writes.clear();
+        w.mnuPopUp(8)->trigger();
+        QCOMPARE(f.fake.settings.writes.at(0).value, QString::number(static_cast<float>(100 * TwipsPerPixelX()), 'g', 7));
+    }
+
     void windowIsTitleLessAndSizedInTwips()
     {
         StatusFixture f;
@@ -444,31 +760,168 @@ private slots:
         QVERIFY(!w.findChild<QLabel*>("SWDisplayIcon")->pixmap().isNull());
     }
 
-    void trayNotificationsShowTheWindowOrOpenTheTrayMenu()
+    void trayNotificationsShowTheWindow_data()
     {
+        QTest::addColumn<int>("code");
+        QTest::newRow("click (a StatusNotifierItem activation)") << int(frmStatus::TrayClick);
+        QTest::newRow("double-click") << int(frmStatus::TrayDoubleClick);
+    }
+
+    void trayNotificationsShowTheWindow()
+    {
+        QFETCH(int, code);
         StatusFixture f;
         frmStatus& w = f.load();
-        w.TrayNotification(0x202);  // a single click: ignored
+        w.TrayNotification(frmStatus::TrayRightButtonUp);  // the tray's own menu; nothing here
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
         QVERIFY(!w.isVisible());
-        w.TrayNotification(frmStatus::TrayDoubleClick);
+        w.TrayNotification(code);
         QVERIFY(w.isVisible());
         w.mnuPopUp(7)->trigger();  // Hide
         QVERIFY(!w.isVisible());
         QVERIFY(w.TrayIcon() != nullptr);
-
-        // While the tray menu is open a second right click is ignored; "&Status" shows the window.
-        int popups = 0;
-        whenPopupOpens([&](QWidget* menu) {
-            QCOMPARE(menu, w.mnuSystemTray());
-            QVERIFY(w.TrayBusy());
-            ++popups;
-            w.TrayNotification(frmStatus::TrayRightButtonUp);  // would block if it opened a menu
-            w.mnuTray(0)->trigger();
-        });
-        w.TrayNotification(frmStatus::TrayRightButtonUp);
-        QCOMPARE(popups, 1);
-        QVERIFY(!w.TrayBusy());
+        w.TrayNotification(code);
         QVERIFY(w.isVisible());
+        QVERIFY(!w.TrayBusy());
+
+        // "&Status" shows the window too, also while the window is disabled by the contents.
+        w.hide();
+        w.SetEnabled(false);
+        QVERIFY(w.mnuSystemTray()->isEnabled());
+        w.mnuTray(0)->trigger();
+        QVERIFY(w.isVisible());
+    }
+
+    void theTrayMenuIsTheIconsContextMenu()
+    {
+        StatusFixture f;
+        frmStatus& w = f.load();
+        QVERIFY(w.TrayIcon() != nullptr);
+        QCOMPARE(w.TrayIcon()->contextMenu(), w.mnuSystemTray());
+        QCOMPARE(w.TrayIcon()->toolTip(), QString("Folders empty"));
+    }
+
+    void trayPictureAndTipAreSentOnlyWhenTheyChange()
+    {
+        StatusFixture f;
+        frmStatus& w = f.load();
+        const StatusTray& tray = w.Tray();
+        QCOMPARE(tray.PictureSends(), 1);
+        QCOMPARE(tray.TipSends(), 1);
+        f.refresh();
+        f.refresh();
+        QCOMPARE(tray.PictureSends(), 1);
+        QCOMPARE(tray.TipSends(), 1);
+
+        makeFile(f.watched + "a.txt");
+        f.refresh();
+        QCOMPARE(tray.PictureSends(), 2);
+        QCOMPARE(tray.TipSends(), 2);
+        QCOMPARE(w.TrayIcon()->toolTip(), QString("1 file(s)"));
+        makeFile(f.watched + "b.txt");
+        f.refresh();  // the basket was full already; only the tip changes
+        QCOMPARE(tray.PictureSends(), 2);
+        QCOMPARE(tray.TipSends(), 3);
+        f.refresh();
+        QCOMPARE(tray.TipSends(), 3);
+    }
+
+    void withoutATrayHostHideIsDisabledUntilOneAppears()
+    {
+        StatusFixture f;
+        f.desktop.trayHost = false;
+        frmStatus& w = f.load();
+        QVERIFY(!w.isVisible());  // loading still shows nothing; the start does
+        w.show();
+        QVERIFY(w.TrayIcon() == nullptr);
+        QVERIFY(!w.mnuPopUp(7)->isEnabled());
+
+        f.desktop.SetTrayHost(true);
+        QVERIFY(w.TrayIcon() != nullptr);
+        QCOMPARE(w.TrayIcon()->toolTip(), QString("Folders empty"));
+        QVERIFY(w.mnuPopUp(7)->isEnabled());
+        w.mnuPopUp(7)->trigger();
+        QVERIFY(!w.isVisible());
+
+        // The tray host goes away while the window is hidden: the window comes back.
+        f.desktop.SetTrayHost(false);
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.mnuPopUp(7)->isEnabled());
+        f.desktop.SetTrayHost(true);
+        QVERIFY(w.mnuPopUp(7)->isEnabled());
+    }
+
+    void whereTheCompositorPlacesWindows()
+    {
+        StatusFixture f;
+        f.desktop.placesWindows = false;
+        f.state.StayOnTop = true;
+        f.files(1);
+        frmStatus& w = f.load();
+        w.show();
+
+        // Stay On Top: shown as stored, disabled, with the reason; nothing applied.
+        QVERIFY(w.mnuPopUp(3)->isChecked());
+        QVERIFY(!w.mnuPopUp(3)->isEnabled());
+        QVERIFY(w.mnuPopUp(3)->toolTip().contains("Wayland"));
+        QVERIFY(w.mnuPopupMenu()->toolTipsVisible());
+        QVERIFY(!w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+        // A drag is the compositor's move, asked at the first move; a click stays a click.
+        const QPoint at = w.mapToGlobal(QPoint(4, 4));
+        const QPoint before = w.pos();
+        sendMouse(&w, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+        QCOMPARE(w.SystemMoveRequests(), 0);
+        sendMouse(&w, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, at + QPoint(20, 10));
+        sendMouse(&w, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, at + QPoint(30, 10));
+        QCOMPARE(w.SystemMoveRequests(), 1);
+        QVERIFY(!w.Outline().IsDrawn());
+        sendMouse(&w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at + QPoint(30, 10));
+        QCOMPARE(w.pos(), before);
+        sendMouse(&w, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+        sendMouse(&w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+        sendMouse(&w, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, at);
+        sendMouse(&w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, at);
+        QCOMPARE(w.SystemMoveRequests(), 1);
+        QCOMPARE(f.openers.log, QStringList{"contents busy=1 timersStopped=1"});
+
+        // Exit keeps the stored position: only StayOnTop is written.
+        f.fake.settings.writes.clear();
+        w.mnuPopUp(8)->trigger();
+        QCOMPARE(f.fake.settings.writes, (QVector<Write>{{keys::StatusWindow, "StayOnTop", "1"}}));
+        QCOMPARE(f.fake.programEnd.ends, 1);
+    }
+
+    void aStoredPositionOffTheScreenIsMovedOn_data()
+    {
+        QTest::addColumn<int>("leftPixels");
+        QTest::addColumn<int>("topPixels");
+        QTest::addColumn<QPoint>("expected");  // relative to the screen; -1: the far edge
+        QTest::newRow("inside") << 100 << 52 << QPoint(100, 52);
+        QTest::newRow("beyond the right and bottom edges") << 5000 << 4000 << QPoint(-1, -1);
+        QTest::newRow("half over the right edge") << -2 << 30 << QPoint(-1, 30);  // -2: width/2 short of the edge
+        QTest::newRow("above and left of the screen") << -300 << -40 << QPoint(0, 0);
+    }
+
+    void aStoredPositionOffTheScreenIsMovedOn()
+    {
+        QFETCH(int, leftPixels);
+        QFETCH(int, topPixels);
+        QFETCH(QPoint, expected);
+        StatusFixture f;
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        frmStatus probe(f.state, f.fake.services, f.openers, f.desktop);
+        const QSize size = probe.size();
+        if (leftPixels == -2) leftPixels = area.right() - size.width() / 2;
+        const double tx = TwipsPerPixelX();
+        const double ty = TwipsPerPixelY();
+        f.fake.settings.set(keys::StatusWindow, "Left", QString::number(leftPixels * tx));
+        f.fake.settings.set(keys::StatusWindow, "Top", QString::number(topPixels * ty));
+        frmStatus& w = f.load();
+        const QPoint want(expected.x() == -1 ? area.right() + 1 - size.width() : area.left() + expected.x(),
+                          expected.y() == -1 ? area.bottom() + 1 - size.height() : area.top() + expected.y());
+        QCOMPARE(w.pos(), want);
+        QVERIFY(area.contains(w.frameGeometry()));
     }
 
     void dragFromAnyPartMovesTheWindowAtRelease_data()

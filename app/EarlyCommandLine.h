@@ -1,0 +1,13 @@
+#pragma once
+
+#include <optional>
+
+namespace scratchwell {
+
+// What the command line settles before any Qt object exists: --help and --version print and
+// end the program, and a missing display ends it with one line instead of Qt's abort.
+// Returns the exit status when the program is to end now; otherwise the start goes on
+// (the switches "/l" and "/s" are left to the start-up sequence).
+std::optional<int> HandleEarlyCommandLine(int argc, const char* const argv[]);
+
+}  // namespace scratchwell

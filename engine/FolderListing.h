@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <string_view>
+#include <vector>
+
+namespace scratchwell {
+
+// The entries of one folder as read from disk: names one after another, and views of them
+// sorted by bytes, each with its inode and whether it is a folder (never following a link).
+// Listings of every folder of a tree are kept between scans, so an item is 16 bytes.
+struct FolderListing {
+    class Item {
+    public:
+        Item(std::size_t offset, std::size_t length, ino_t entryInode, bool folder)
+            : inode(entryInode), packed_((offset << 17) | (length << 1) | (folder ? 1 : 0))
+        {
+        }
+        std::size_t offset() const { return static_cast<std::size_t>(packed_ >> 17); }
+        std::size_t length() const { return (packed_ >> 1) & 0xffff; }  // names have at most 255 bytes
+        bool folder() const { return (packed_ & 1) != 0; }
+
+        ino_t inode;  // as the listing gave it
+
+    private:
+        std::uint64_t packed_;
+    };
+    std::string names;
+    std::vector<Item> items;
+
+    std::string_view name(const Item& item) const { return {names.data() + item.offset(), item.length()}; }
+};
+
+// Reads the folder behind fd into listing, sorted by name bytes; fd stays open and usable.
+// A folder that cannot be read leaves the listing empty.
+void ReadFolderListing(int fd, FolderListing& listing);
+
+}  // namespace scratchwell

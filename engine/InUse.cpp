@@ -1,0 +1,197 @@
+#include "InUse.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <vector>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace scratchwell {
+
+namespace {
+
+// A file descriptor closed when it goes out of scope.
+class Descriptor final {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool IsNumber(std::string_view text)
+{
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Adds what one process has open: the object behind each fd entry (stat follows the entry to
+// the open object itself, whatever its path has become) and its working folder.
+void AddProcess(int procFd, const char* pid, EntryIdSet& open)
+{
+    std::string entry(pid);
+    const std::size_t pidLength = entry.size();
+    struct stat st {};
+    if (::fstatat(procFd, entry.append("/cwd").c_str(), &st, 0) == 0) open.insert({st.st_dev, st.st_ino});
+
+    entry.resize(pidLength);
+    const int fds = ::openat(procFd, entry.append("/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fds < 0) return;  // another user's process, or gone
+    DIR* dir = ::fdopendir(fds);
+    if (dir == nullptr) {
+        ::close(fds);
+        return;
+    }
+    while (const dirent* e = ::readdir(dir)) {
+        if (!IsNumber(e->d_name)) continue;
+        // Sockets, pipes and other anonymous objects live on devices of their own: they never
+        // match an entry below a folder, so they need no filtering.
+        if (::fstatat(fds, e->d_name, &st, 0) == 0) open.insert({st.st_dev, st.st_ino});
+    }
+    ::closedir(dir);
+}
+
+// The processes are read by a few threads at once: looking at /proc costs kernel time per
+// process and descriptor, and a cold /proc takes tens of milliseconds on one thread.
+void ReadOpenFiles(EntryIdSet& open)
+{
+    const Descriptor proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (proc.get() < 0) return;
+    const int listing = ::dup(proc.get());
+    if (listing < 0) return;
+    DIR* dir = ::fdopendir(listing);
+    if (dir == nullptr) {
+        ::close(listing);
+        return;
+    }
+    const std::string self = std::to_string(::getpid());
+    std::vector<std::string> pids;
+    while (const dirent* e = ::readdir(dir))
+        if (IsNumber(e->d_name) && self != e->d_name) pids.emplace_back(e->d_name);
+    ::closedir(dir);
+
+    constexpr std::size_t ProcessesPerThread = 32;
+    const std::size_t threads =
+        std::clamp<std::size_t>(pids.size() / ProcessesPerThread, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    std::vector<EntryIdSet> found(threads);
+    {
+        std::vector<std::jthread> workers;
+        for (std::size_t t = 1; t < threads; ++t)
+            workers.emplace_back([&, t] {
+                for (std::size_t i = t; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), found[t]);
+            });
+        for (std::size_t i = 0; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), found[0]);
+    }
+    for (EntryIdSet& part : found) open.merge(part);
+}
+
+std::string ReadWholeFile(const char* path)
+{
+    std::string text;
+    const Descriptor fd(::open(path, O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// The next field separated by blanks, taken off the front of text.
+std::string_view NextField(std::string_view& text)
+{
+    const auto start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        text = {};
+        return {};
+    }
+    text.remove_prefix(start);
+    const auto end = text.find(' ');
+    const std::string_view field = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end);
+    return field;
+}
+
+template <typename T>
+bool ParseNumber(std::string_view text, int base, T& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+EntryIdSet ParseFlockTable(std::string_view table)
+{
+    // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF": major and minor in hex, inode decimal.
+    EntryIdSet locked;
+    while (!table.empty()) {
+        const auto newline = table.find('\n');
+        std::string_view line = table.substr(0, newline);
+        table.remove_prefix(newline == std::string_view::npos ? table.size() : newline + 1);
+
+        NextField(line);  // "1:"
+        const std::string_view kind = NextField(line);
+        if (kind != "FLOCK") continue;  // also "->", a waiter that holds nothing yet
+        NextField(line);                // ADVISORY or MANDATORY
+        NextField(line);                // READ or WRITE
+        NextField(line);                // pid
+        const std::string_view where = NextField(line);
+        const auto first = where.find(':');
+        const auto second = where.find(':', first == std::string_view::npos ? where.size() : first + 1);
+        if (second == std::string_view::npos) continue;
+        unsigned int major = 0, minor = 0;
+        unsigned long long inode = 0;
+        if (!ParseNumber(where.substr(0, first), 16, major) ||
+            !ParseNumber(where.substr(first + 1, second - first - 1), 16, minor) ||
+            !ParseNumber(where.substr(second + 1), 10, inode))
+            continue;
+        locked.insert({makedev(major, minor), static_cast<ino_t>(inode)});
+    }
+    return locked;
+}
+
+InUseSet InUseSet::Read(bool openFiles, bool locks)
+{
+    InUseSet set;
+    if (openFiles) ReadOpenFiles(set.open_);
+    if (locks) set.locked_ = ReadFlockTable();
+    set.fillFilter();
+    return set;
+}
+
+EntryIdSet ReadFlockTable()
+{
+    return ParseFlockTable(ReadWholeFile("/proc/locks"));
+}
+
+void InUseSet::fillFilter()
+{
+    for (const EntryId& id : open_)
+        if (!anyOpenOn(id.device)) openDevices_.push_back(id.device);
+    for (const EntryIdSet* ids : {&open_, &locked_})
+        for (const EntryId& id : *ids) {
+            const std::size_t bit = filterBit(id);
+            filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        }
+}
+
+}  // namespace scratchwell

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <sys/types.h>
+#include <unordered_set>
+#include <vector>
+
+namespace scratchwell {
+
+// A file system object by device and inode, the only way to tell what a process holds open.
+struct EntryId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const EntryId&) const = default;
+};
+
+struct EntryIdHash {
+    std::size_t operator()(const EntryId& id) const noexcept
+    {
+        return std::hash<unsigned long long>{}(static_cast<unsigned long long>(id.inode) * 0x9E3779B97F4A7C15ull ^
+                                               static_cast<unsigned long long>(id.device));
+    }
+};
+
+using EntryIdSet = std::unordered_set<EntryId, EntryIdHash>;
+
+// What other programs use at one moment: the objects open in any process this user may
+// inspect (every descriptor and working folder under /proc/PID, resolved to device and inode,
+// never by path text; processes that cannot be inspected are skipped), and the objects that
+// carry a BSD lock (flock) in the system's lock table. Reading takes no lock. This process's
+// own descriptors are left out: they are the scan's and the clear's own folders.
+class InUseSet final {
+public:
+    // openFiles / locks: which of the two tables to read.
+    static InUseSet Read(bool openFiles, bool locks);
+
+    bool isOpen(const EntryId& id) const { return mayHold(id) && open_.contains(id); }
+    bool isLocked(const EntryId& id) const { return mayHold(id) && locked_.contains(id); }
+    bool anyLocked() const { return !locked_.empty(); }
+    // True when anything open lies on that device (few devices ever do).
+    bool anyOpenOn(dev_t device) const
+    {
+        return std::find(openDevices_.begin(), openDevices_.end(), device) != openDevices_.end();
+    }
+    std::size_t openCount() const { return open_.size(); }
+    std::size_t lockedCount() const { return locked_.size(); }
+
+private:
+    // One bit per hash bucket of either set: most entries of a scan are in neither, and one
+    // look at this table tells so without a hash-set probe.
+    static constexpr std::size_t FilterBits = 8192;
+    static std::size_t filterBit(const EntryId& id) { return EntryIdHash{}(id) % FilterBits; }
+    bool mayHold(const EntryId& id) const
+    {
+        const std::size_t bit = filterBit(id);
+        return (filter_[bit / 64] >> (bit % 64) & 1u) != 0;
+    }
+    void fillFilter();
+
+    EntryIdSet open_;
+    EntryIdSet locked_;
+    std::array<std::uint64_t, FilterBits / 64> filter_{};
+    std::vector<dev_t> openDevices_;
+};
+
+// The objects that hold a granted BSD lock in /proc/locks text; POSIX, open-file-description
+// and lease entries, and waiters ("->"), do not count.
+EntryIdSet ParseFlockTable(std::string_view table);
+
+// The objects with a granted BSD lock now. Reading /proc/locks takes no file lock, but the kernel
+// lets the lock operations in flight finish first, which can take tens of milliseconds: callers
+// read it beside other work.
+EntryIdSet ReadFlockTable();
+
+}  // namespace scratchwell

@@ -1,0 +1,267 @@
+#include "ScanCache.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <functional>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+
+namespace scratchwell {
+
+namespace {
+
+constexpr std::int64_t Second = 1'000'000'000;
+// Without nanoseconds, times may also be rounded to whole seconds, or to two (FAT).
+constexpr std::int64_t CoarseExtra = 2 * Second;
+// Offsets of the wall clock that move back by more than this are a clock set back, not slewing.
+constexpr std::int64_t ClockStepLimit = Second / 10;
+
+std::int64_t Nanoseconds(const timespec& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * Second + time.tv_nsec;
+}
+
+std::int64_t Now(clockid_t clock)
+{
+    timespec time {};
+    ::clock_gettime(clock, &time);
+    return Nanoseconds(time);
+}
+
+std::int64_t Nanoseconds(const statx_timestamp& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * Second + time.tv_nsec;
+}
+
+// The stamp of relative below dirFd ("" for dirFd itself), never following a link at its end.
+bool StampAt(int dirFd, const char* relative, ScanCache::Stamp& stamp)
+{
+    struct statx st {};
+    constexpr unsigned wanted = STATX_INO | STATX_MTIME | STATX_CTIME;
+    const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | (relative[0] == '\0' ? AT_EMPTY_PATH : 0);
+    if (::statx(dirFd, relative, flags, wanted | STATX_MNT_ID, &st) != 0) return false;
+    if ((st.stx_mask & wanted) != wanted) return false;
+    stamp.identity.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    stamp.identity.inode = st.stx_ino;
+    stamp.identity.mount = (st.stx_mask & STATX_MNT_ID) != 0 ? st.stx_mnt_id : 0;
+    stamp.modified = Nanoseconds(st.stx_mtime);
+    stamp.changed = Nanoseconds(st.stx_ctime);
+    return true;
+}
+
+// Local file systems whose folder times the kernel sets itself on every change of the folder.
+bool KeepsOwnTimes(long type)
+{
+    switch (static_cast<unsigned long>(type)) {
+    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::size_t ScanCache::KeyHash::operator()(const Key& key) const
+{
+    const std::size_t a = std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(key.inode));
+    const std::size_t b = std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(key.device) ^ (key.mount << 32));
+    return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+}
+
+ScanCache::ListsMark ScanCache::MarkOf(const FoundPaths& folders, const FoundPaths& files)
+{
+    return {folders.identity(), files.identity(), folders.size(), files.size(), folders.empty() ? std::string() : folders.back(),
+            files.empty() ? std::string() : files.back()};
+}
+
+bool ScanCache::Trusted(const Stamp& stamp, std::int64_t readStart, std::int64_t quietTime)
+{
+    const bool coarse = stamp.modified % Second == 0 && stamp.changed % Second == 0;
+    const std::int64_t limit = readStart - quietTime - (coarse ? CoarseExtra : 0);
+    return stamp.modified < limit && stamp.changed < limit;
+}
+
+void ScanCache::beginScan(const std::vector<std::string>& exclusionEndings)
+{
+    const std::int64_t offset = Now(CLOCK_REALTIME) - Now(CLOCK_BOOTTIME);
+    if (exclusionEndings != exclusions_ || offset < clockOffset_ - ClockStepLimit) {
+        folders_.clear();
+        usable_ = false;
+        exclusions_ = exclusionEndings;
+    }
+    clockOffset_ = offset;
+    reads_ = 0;
+    reuses_ = 0;
+    for (auto& entry : folders_) entry.second.met = false;
+    meeting_.clear();
+    unlisting_.clear();
+    watchedIndex_ = 0;
+    sure_ = true;
+}
+
+bool ScanCache::unchanged(const std::vector<WatchedMark>& watched, const std::vector<int>& fds,
+                          const ListsMark& lists, const KeepRule* keep)
+{
+    kept_ = false;
+    const bool keeping = keep != nullptr && keep->active();
+    if (keeping && keep->needsTimes()) return false;
+    if (!usable_ || watched != watched_ || lists != lists_ || fds.size() != watched.size()) return false;
+    for (const Met& met : met_) {
+        const int fd = fds[met.watched];
+        Stamp now;
+        if (fd < 0 || !StampAt(fd, met.relative.c_str(), now) || !(now.identity == met.stamp.identity)) return false;
+        if (met.times && (now.modified != met.stamp.modified || now.changed != met.stamp.changed)) return false;
+    }
+    // The listings are those of the tree now: the same entries must be in use.
+    if (inUse(keeping ? keep : nullptr) != inUse_) return false;
+    kept_ = true;
+    return true;
+}
+
+void ScanCache::beginWatched(std::size_t watchedIndex)
+{
+    watchedIndex_ = watchedIndex;
+    if (unlisting_.size() <= watchedIndex) unlisting_.resize(watchedIndex + 1);
+}
+
+void ScanCache::leftOut(std::string_view relative, const FolderIdentity& identity)
+{
+    Stamp stamp;
+    stamp.identity = identity;
+    meeting_.push_back({watchedIndex_, std::string(relative), stamp, false});
+}
+
+void ScanCache::unopened(int rootFd, std::string_view relative, int error, std::string_view path)
+{
+    if (unlisting_.size() <= watchedIndex_) unlisting_.resize(watchedIndex_ + 1);
+    unlisting_[watchedIndex_].emplace_back(std::string(path), error);
+    // Only a folder closed to the user stays so until its own times change; other failures
+    // (too many open files, a folder gone meanwhile) may pass without any sign.
+    Stamp stamp;
+    const std::string name(relative);
+    if (error != EACCES || !StampAt(rootFd, name.c_str(), stamp) || !Trusted(stamp, Now(CLOCK_REALTIME), quietTime_)) {
+        sure_ = false;
+        return;
+    }
+    meeting_.push_back({watchedIndex_, name, stamp, true});
+}
+
+std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
+{
+    std::vector<EntryId> used;
+    if (keep == nullptr || !keep->active()) return used;
+    for (const auto& [key, folder] : folders_) {
+        if (keep->isLocked({key.device, key.inode})) used.push_back({key.device, key.inode});
+        for (const FolderListing::Item& item : folder.listing.items)
+            if (keep->openReason({key.device, item.inode}) != KeepReason::None) used.push_back({key.device, item.inode});
+    }
+    std::sort(used.begin(), used.end(), [](const EntryId& a, const EntryId& b) {
+        return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+    });
+    return used;
+}
+
+void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists, const KeepRule* keep)
+{
+    std::erase_if(folders_, [](const auto& entry) { return !entry.second.met; });
+    usable_ = sure_ && (keep == nullptr || !keep->needsTimes());
+    inUse_ = inUse(keep);
+    met_ = std::exchange(meeting_, {});
+    unlisted_ = std::exchange(unlisting_, {});
+    unlisted_.resize(watched.size());
+    watched_ = watched;
+    lists_ = std::move(lists);
+}
+
+bool ScanCache::KeepsListingsOn(int fd)
+{
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 && KeepsOwnTimes(fs.f_type);
+}
+
+bool ScanCache::cachedFileSystem(int fd, dev_t device)
+{
+    const auto known = fileSystems_.find(device);
+    if (known != fileSystems_.end()) return known->second;
+    return fileSystems_.emplace(device, KeepsListingsOn(fd)).first->second;
+}
+
+void ScanCache::ReadStamp(int fd, ReadAhead& read)
+{
+    read.readStart = Now(CLOCK_REALTIME);
+    read.stamped = StampAt(fd, "", read.stamp);
+    read.ownTimes = read.stamped && KeepsListingsOn(fd);
+}
+
+const FolderListing* ScanCache::reuse(std::string_view relative, const Stamp& stamp)
+{
+    meeting_.push_back({watchedIndex_, std::string(relative), stamp, true});
+    const auto found = folders_.find(Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount});
+    if (found == folders_.end()) return nullptr;
+    if (found->second.modified != stamp.modified || found->second.changed != stamp.changed) {
+        folders_.erase(found);
+        return nullptr;
+    }
+    --reads_;
+    ++reuses_;
+    found->second.met = true;
+    return &found->second.listing;
+}
+
+const FolderListing& ScanCache::listingRead(std::string_view relative, const ReadAhead& read,
+                                            const FolderListing& listing)
+{
+    ++reads_;
+    if (!read.stamped || !read.ownTimes) {
+        sure_ = false;
+        return listing;
+    }
+    const Stamp& stamp = read.stamp;
+    if (const FolderListing* kept = reuse(relative, stamp)) return *kept;
+    if (!Trusted(stamp, read.readStart, quietTime_)) {
+        sure_ = false;
+        return listing;
+    }
+    Folder& folder = folders_[Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount}];
+    folder.modified = stamp.modified;
+    folder.changed = stamp.changed;
+    folder.met = true;
+    folder.listing = listing;
+    return folder.listing;
+}
+
+const FolderListing& ScanCache::listing(int fd, std::string_view relative)
+{
+    ++reads_;
+    const std::int64_t readStart = Now(CLOCK_REALTIME);
+    Stamp stamp;
+    if (!StampAt(fd, "", stamp) || !cachedFileSystem(fd, stamp.identity.device)) {
+        sure_ = false;
+        ReadFolderListing(fd, uncached_);
+        return uncached_;
+    }
+    if (const FolderListing* kept = reuse(relative, stamp)) return *kept;
+    if (!Trusted(stamp, readStart, quietTime_)) {
+        sure_ = false;
+        ReadFolderListing(fd, uncached_);
+        return uncached_;
+    }
+    Folder& folder = folders_[Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount}];
+    folder.modified = stamp.modified;
+    folder.changed = stamp.changed;
+    folder.met = true;
+    ReadFolderListing(fd, uncached_);
+    folder.listing = uncached_;  // a copy holds no room to grow: the cache keeps many
+    return folder.listing;
+}
+
+}  // namespace scratchwell

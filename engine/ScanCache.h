@@ -1,0 +1,189 @@
+#pragma once
+
+#include "FolderListing.h"
+#include "FoundPaths.h"
+#include "KeepRule.h"
+#include "WatchedFolder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace scratchwell {
+
+// What the last scan read of each folder, so that the next scan of the same watched folders
+// reads again only the folders that may have changed. A folder's listing changes only together
+// with its modification and change times; the change time cannot be set by any program (setting
+// the modification time back with utimensat moves it forward), so a folder whose identity and
+// both times are as they were holds the names it held.
+//
+// Times have a granularity: a change made in the same tick as the read would leave the times
+// equal. A listing is therefore trusted only when both times lie well before the moment its
+// read began (one second, plus two on a file system without nanosecond times); a folder
+// changed more recently is read again at every scan until it has been quiet that long. Only
+// local file systems whose times the kernel keeps itself are trusted; a network file system
+// may report cached times. A clock set back forgets everything.
+//
+// Besides the listings, the cache keeps what the last scan met, in order: each folder it read
+// with its times, each sub-folder it left out by identity (another mount, a watched folder) and
+// each it could not open. When one statx of each of them shows nothing changed, and the lists
+// handed in are still those that scan produced, the next scan keeps them as they are.
+//
+// One scan at a time uses a cache: it belongs to whoever runs the scans and is handed to each.
+class ScanCache final {
+public:
+    // The folder's identity and times, as one statx gives them.
+    struct Stamp {
+        FolderIdentity identity;
+        std::int64_t modified = 0;  // nanoseconds since the epoch
+        std::int64_t changed = 0;
+    };
+
+    static constexpr std::int64_t DefaultQuietTime = 1'000'000'000;
+
+    // quietTime: how long before a read a folder's last change must lie for its listing to be
+    // kept (tests shorten it).
+    explicit ScanCache(std::int64_t quietTime = DefaultQuietTime) : quietTime_(quietTime) {}
+
+    // Which lists a scan left: their buffers, sizes and last entries. Lists moved elsewhere keep
+    // their mark; lists emptied or replaced do not. Only scans fill the lists, so lists with
+    // the mark of a scan hold what that scan found.
+    struct ListsMark {
+        const void* folders = nullptr;
+        const void* files = nullptr;
+        std::size_t folderCount = 0;
+        std::size_t fileCount = 0;
+        std::string lastFolder;
+        std::string lastFile;
+        bool operator==(const ListsMark&) const = default;
+    };
+    static ListsMark MarkOf(const FoundPaths& folders, const FoundPaths& files);
+
+    // A watched folder as a scan opened it.
+    struct WatchedMark {
+        std::string path;
+        FolderIdentity identity;
+        int refusal;
+        bool repeated;
+        bool operator==(const WatchedMark&) const = default;
+    };
+
+    // Starts a scan: forgets everything when the exclusions are not those of the last scan or
+    // when the wall clock was set back since.
+    void beginScan(const std::vector<std::string>& exclusionEndings);
+
+    // True when the last scan through this cache left the lists marked lists, found the same
+    // watched folders, and nothing it met has changed since; fds are the watched folders'
+    // descriptors (-1 for those not scanned), in the order of watched. With a rule that keeps
+    // open files and locked folders, also the same entries of the tree are open or locked as
+    // then; a rule with an age never finds the tree unchanged (ages change by themselves).
+    bool unchanged(const std::vector<WatchedMark>& watched, const std::vector<int>& fds, const ListsMark& lists,
+                   const KeepRule* keep = nullptr);
+
+    // The folders below each watched folder that the last scan could not list (for unchanged).
+    const std::vector<std::vector<std::pair<std::string, int>>>& lastUnlisted() const { return unlisted_; }
+
+    // The walk reports what it meets, in order. watchedIndex: which of the watched folders it
+    // is below; relative: the path below it, "" for the watched folder, names joined by "/".
+    void beginWatched(std::size_t watchedIndex);
+    // The names in the folder open at fd: the kept listing when the folder cannot have changed,
+    // else read now (and kept when it can be trusted). Valid until the next call.
+    const FolderListing& listing(int fd, std::string_view relative = {});
+    // What a reader on another thread found of a folder for the walk: its stamp, when its read
+    // began, and whether its file system keeps its own times (read by ReadStamp).
+    struct ReadAhead {
+        bool stamped = false;
+        Stamp stamp;
+        std::int64_t readStart = 0;
+        bool ownTimes = false;
+    };
+    static void ReadStamp(int fd, ReadAhead& read);
+    // As listing(), for a folder read ahead into listing; valid while listing is.
+    const FolderListing& listingRead(std::string_view relative, const ReadAhead& read, const FolderListing& listing);
+    // A sub-folder left out because of what it is (another mount, a watched folder).
+    void leftOut(std::string_view relative, const FolderIdentity& identity);
+    // A sub-folder that could not be opened; rootFd is its watched folder.
+    void unopened(int rootFd, std::string_view relative, int error, std::string_view path);
+    // Something the check of unchanged cannot see: the next scan walks the tree again.
+    void unsure() { sure_ = false; }
+
+    // Ends a scan that left the lists marked lists: folders it did not meet are forgotten.
+    void endScan(const std::vector<WatchedMark>& watched, ListsMark lists, const KeepRule* keep = nullptr);
+
+    // Folders of the last scan that were read, and that were taken from the cache.
+    std::size_t readCount() const { return reads_; }
+    std::size_t reuseCount() const { return reuses_; }
+    std::size_t folderCount() const { return folders_.size(); }
+    // Whether the last scan found nothing changed and kept the lists it was handed.
+    bool keptLists() const { return kept_; }
+
+    // Whether a listing whose read began at readStart (nanoseconds since the epoch) can be
+    // kept for a folder with these times: both at least quietTime before readStart, and two
+    // seconds more when neither time has nanoseconds.
+    static bool Trusted(const Stamp& stamp, std::int64_t readStart, std::int64_t quietTime = DefaultQuietTime);
+
+private:
+    struct Key {
+        dev_t device;
+        ino_t inode;
+        std::uint64_t mount;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+    // One thing the last scan met: a folder listed or unopened (times compared), or one left out.
+    struct Met {
+        std::size_t watched;
+        std::string relative;
+        Stamp stamp;
+        bool times;
+    };
+    struct Folder {
+        std::int64_t modified;
+        std::int64_t changed;
+        FolderListing listing;
+        bool met;  // by the scan running now
+    };
+
+    bool cachedFileSystem(int fd, dev_t device);
+    // The entries of the kept listings (and the folders themselves) that keep holds open or
+    // locked, in a fixed order; empty without an active rule.
+    std::vector<EntryId> inUse(const KeepRule* keep) const;
+
+public:
+    // Whether listings of folders on the file system of fd are ever kept.
+    static bool KeepsListingsOn(int fd);
+
+private:
+    // The kept listing of the folder with this stamp when its times are unchanged (the folder
+    // counted as met and reused), else nullptr with any outdated entry dropped.
+    const FolderListing* reuse(std::string_view relative, const Stamp& stamp);
+
+    std::int64_t quietTime_;
+    std::unordered_map<Key, Folder, KeyHash> folders_;
+    std::unordered_map<dev_t, bool> fileSystems_;  // device -> its times can be trusted
+    std::vector<std::string> exclusions_;
+    std::int64_t clockOffset_ = 0;  // wall clock minus boot clock at the last scan
+    FolderListing uncached_;
+    // What the scan running now met, and what the last complete one met.
+    std::vector<Met> meeting_;
+    std::vector<Met> met_;
+    std::vector<WatchedMark> watched_;
+    ListsMark lists_;
+    std::vector<EntryId> inUse_;  // of the last scan
+    std::vector<std::vector<std::pair<std::string, int>>> unlisting_;
+    std::vector<std::vector<std::pair<std::string, int>>> unlisted_;
+    std::size_t watchedIndex_ = 0;
+    bool sure_ = false;     // everything the running scan met can be checked by its stamp
+    bool usable_ = false;   // met_, watched_ and lists_ describe the last scan
+    bool kept_ = false;
+    std::size_t reads_ = 0;
+    std::size_t reuses_ = 0;
+};
+
+}  // namespace scratchwell

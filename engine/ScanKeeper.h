@@ -1,0 +1,71 @@
+#pragma once
+
+#include "AgeCheck.h"
+#include "KeepRule.h"
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace scratchwell {
+
+// An entry a scan leaves out because it stays, with the reason (for "list --kept").
+struct KeptEntry {
+    std::string path;  // a folder's ends with "/"
+    KeepReason reason;
+};
+
+// One scan's use of a KeepRule: which entries it leaves out, which folders therefore stay
+// (every folder holding a kept entry, up to the watched folder), and, when asked, the record
+// of what was kept and why. One per scan (or per worker of a scan); the rule may be shared.
+//
+// Ages and locked folders are settled when the walk is done: the ages read by a few threads at
+// once, the locks from the identities of the folders the walk listed (the lock table is read
+// meanwhile, so its wait costs the walk nothing).
+class ScanKeeper final {
+public:
+    // rule: null keeps nothing. kept: where to record kept entries, or null.
+    ScanKeeper(const KeepRule* rule, std::vector<KeptEntry>* kept) : rule_(rule), kept_(kept) {}
+
+    bool active() const { return rule_ != nullptr && rule_->active(); }
+
+    // Called once per listed folder (path ends with "/"), before its entries.
+    void beginFolder(int fd, const std::string& path);
+    // The same with the folder's identity read already.
+    void beginFolder(const EntryId& identity, const std::string& path);
+
+    enum class Verdict {
+        List,         // found as usual
+        KeepInside,   // a folder that stays but is still searched: its own entries are judged alone
+        Keep,         // a file that stays
+    };
+    // An entry of the folder last begun (folderPath ends with "/").
+    Verdict judge(const std::string& folderPath, std::string_view name, ino_t inode, bool folder);
+
+    // A file left out for its excluded ending (recorded only).
+    void excluded(const std::string& folderPath, std::string_view name);
+
+    // Takes out of the found lists what the age rule keeps, every locked folder with everything
+    // below it, and every folder that stays. roots: the watched folders (each path ending with
+    // "/", where going up stops) with their descriptors, open until this returns.
+    void prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
+               const std::vector<OpenRoot>& roots);
+
+private:
+    void record(const std::string& folderPath, std::string_view name, bool folder, KeepReason reason);
+    std::vector<std::string> lockedFolders() const;
+    void keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles,
+                   const std::vector<OpenRoot>& roots);
+
+    const KeepRule* rule_;
+    std::vector<KeptEntry>* kept_;
+    dev_t device_ = 0;                                        // of the folder last begun
+    std::vector<std::pair<EntryId, std::string>> listed_;     // every folder begun
+    std::unordered_set<std::string> stays_;                   // folders that stay themselves
+    std::unordered_set<std::string> holders_;                 // folders that directly hold something that stays
+};
+
+}  // namespace scratchwell

@@ -1,0 +1,136 @@
+#include "TreeReadAhead.h"
+
+#include "FolderChain.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace scratchwell {
+
+TreeReadAhead::TreeReadAhead(int root, Enters enters, Skips skips, unsigned readers, bool stamps)
+    : root_(root), enters_(std::move(enters)), skips_(std::move(skips)), readerCount_(readers), stamps_(stamps)
+{
+}
+
+TreeReadAhead::~TreeReadAhead()
+{
+    {
+        const std::lock_guard guard(lock_);
+        stopping_ = true;
+    }
+    work_.notify_all();
+    readers_.clear();  // joins
+}
+
+void TreeReadAhead::start(const std::vector<std::string>& relatives)
+{
+    if (relatives.empty()) return;
+    {
+        const std::lock_guard guard(lock_);
+        queue_.assign(relatives.rbegin(), relatives.rend());
+        asked_.insert(relatives.begin(), relatives.end());
+    }
+    // All readers start at once, so that a narrow top fans out at once.
+    for (unsigned n = 0; n < readerCount_; ++n) {
+        try {
+            readers_.emplace_back([this] { run(); });
+        } catch (const std::system_error&) {
+            break;  // fewer readers, the same result
+        }
+    }
+    if (readers_.empty()) {  // none to be had: the scan reads everything itself
+        const std::lock_guard guard(lock_);
+        queue_.clear();
+        asked_.clear();
+    }
+}
+
+std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(const std::string& relative)
+{
+    std::unique_lock guard(lock_);
+    const auto asked = asked_.find(relative);
+    if (asked == asked_.end()) return nullptr;
+    asked_.erase(asked);
+    std::unique_ptr<Folder> folder;
+    waitingFor_ = relative;
+    if (!read_.contains(relative)) work_.notify_all();  // readers held back by the bound go on
+    done_.wait(guard, [&] {
+        auto node = read_.extract(relative);
+        if (node.empty()) return false;
+        folder = std::move(node.mapped());
+        return true;
+    });
+    waitingFor_.clear();
+    if (read_.size() + 1 == MostAhead) work_.notify_all();  // room again for the readers
+    if (folder->unread) return nullptr;
+    return folder;
+}
+
+void TreeReadAhead::run()
+{
+    FolderChain chain(root_, nullptr, false);  // the mounts are judged by enters_
+    std::vector<std::string> entered;
+    std::unique_lock guard(lock_);
+    for (;;) {
+        work_.wait(guard, [&] {
+            const bool walkWaits = !waitingFor_.empty() && !read_.contains(waitingFor_);
+            if (queue_.empty()) return stopping_ || busy_ == 0;  // all done when none is busy
+            return stopping_ || read_.size() < MostAhead || walkWaits;
+        });
+        if (stopping_ || queue_.empty()) {
+            work_.notify_all();  // nothing left for anyone: the others end too
+            return;
+        }
+        const std::string relative = std::move(queue_.back());
+        queue_.pop_back();
+        ++busy_;
+        guard.unlock();
+
+        auto folder = std::make_unique<Folder>();
+        entered.clear();
+        const int fd = chain.open(relative);
+        if (fd < 0) {
+            // Out of descriptors with several chains open: the scan's own chain may still do.
+            if (errno == EMFILE || errno == ENFILE) folder->unread = true;
+            else folder->error = errno;
+        } else {
+            read(fd, *folder, relative, entered);
+        }
+
+        guard.lock();
+        asked_.insert(entered.begin(), entered.end());
+        queue_.insert(queue_.end(), entered.rbegin(), entered.rend());
+        read_.emplace(relative, std::move(folder));
+        --busy_;
+        // Wake only as many readers as there is new work for; one of them goes on itself.
+        for (std::size_t n = 1; n < entered.size() && n < readerCount_; ++n) work_.notify_one();
+        if (busy_ == 0 && queue_.empty()) work_.notify_all();
+        if (relative == waitingFor_) done_.notify_one();  // the walk wakes for its own folder only
+    }
+}
+
+void TreeReadAhead::read(int fd, Folder& folder, const std::string& relative, std::vector<std::string>& entered) const
+{
+    if (stamps_) ScanCache::ReadStamp(fd, folder.stamp);  // before the listing, as the cache wants
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        folder.identified = true;
+        folder.identity.device = st.st_dev;
+        folder.identity.inode = st.st_ino;
+    }
+    ReadFolderListing(fd, folder.listing);
+    std::string name;
+    for (const FolderListing::Item& item : folder.listing.items) {
+        if (!item.folder()) continue;
+        Subfolder& sub = folder.subfolders.emplace_back();
+        const std::string_view view = folder.listing.name(item);
+        if (skips_(view)) continue;
+        name.assign(view);
+        sub.known = IdentityAt(fd, name.c_str(), sub.identity);
+        sub.error = sub.known ? 0 : errno;
+        if (enters_(view, sub)) entered.push_back(relative + name + "/");
+    }
+}
+
+}  // namespace scratchwell

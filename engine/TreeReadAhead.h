@@ -1,0 +1,89 @@
+#pragma once
+
+#include "FolderListing.h"
+#include "ScanCache.h"
+#include "WatchedFolder.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace scratchwell {
+
+// The folders below one watched folder, read ahead of a scan by a few threads, each with its
+// own descriptors: what a scan would ask of the file system for each folder (open it, its
+// identity, its listing, the identity of each sub-folder in it) is asked here at once for
+// many folders, and the scan takes the answers in its own order. Only the folders the scan
+// would enter are read: enters judges each sub-folder as the scan does. The readers go
+// depth first, as the scan does, so that it seldom waits.
+class TreeReadAhead final {
+public:
+    // What IdentityAt gave for one sub-folder.
+    struct Subfolder {
+        bool known = false;
+        int error = 0;  // errno when not known
+        FolderIdentity identity;
+    };
+    struct Folder {
+        int error = 0;  // errno when the folder could not be opened; nothing else is set then
+        bool unread = false;  // no descriptor to be had here: the scan reads it itself
+        bool identified = false;  // its own identity was read
+        FolderIdentity identity;
+        FolderListing listing;
+        std::vector<Subfolder> subfolders;  // one per folder of listing, in its order
+        ScanCache::ReadAhead stamp;  // for a scan through a cache
+    };
+    // Whether the scan enters the sub-folder name with what IdentityAt gave for it.
+    using Enters = std::function<bool(std::string_view name, const Subfolder&)>;
+    // Whether a folder of that name is passed over without a look (as "recycled" is).
+    using Skips = std::function<bool(std::string_view name)>;
+
+    // root stays owned by the caller and open until this is destroyed; readers: the threads;
+    // stamps: also what a scan cache needs of each folder.
+    TreeReadAhead(int root, Enters enters, Skips skips, unsigned readers, bool stamps = false);
+    ~TreeReadAhead();  // stops the readers and waits for them
+    TreeReadAhead(const TreeReadAhead&) = delete;
+    TreeReadAhead& operator=(const TreeReadAhead&) = delete;
+
+    // Asks for the sub-folders of the watched folder that the scan enters ("a/", "b/", ...),
+    // in the scan's order; the readers go on below them by themselves.
+    void start(const std::vector<std::string>& relatives);
+    // The folder at relative ("a/b/"), waiting until it has been read; null when it was never
+    // asked for or no descriptor could be had for it (the scan then reads it itself).
+    std::unique_ptr<Folder> take(const std::string& relative);
+
+private:
+    void run();
+    // Reads the folder open at fd, at relative, into folder; entered receives the relatives
+    // of its sub-folders that the scan enters, in order.
+    void read(int fd, Folder& folder, const std::string& relative, std::vector<std::string>& entered) const;
+
+    int root_;
+    Enters enters_;
+    Skips skips_;
+    unsigned readerCount_;
+    bool stamps_;
+    std::mutex lock_;
+    std::condition_variable work_;  // readers wait for folders to read
+    std::condition_variable done_;  // the walk waits for a folder read
+    std::vector<std::string> queue_;  // still to read; the next one last
+    std::unordered_map<std::string, std::unique_ptr<Folder>> read_;
+    std::unordered_set<std::string> asked_;  // asked for and not taken yet
+    std::string waitingFor_;  // the folder the walk waits for, if any
+    // Folders read and not taken yet, beyond which the readers wait for the walk (unless it
+    // waits for one not read yet): they need not hold the whole tree at once.
+    static constexpr std::size_t MostAhead = 256;
+    unsigned busy_ = 0;
+    bool stopping_ = false;
+    std::vector<std::jthread> readers_;  // last: joined before the rest goes
+};
+
+}  // namespace scratchwell

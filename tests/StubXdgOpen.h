@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtGlobal>
+
+// An xdg-open of the test's own, put first on PATH while it lives: it records its argument's
+// bytes exactly, runs `then` (shell commands, e.g. "sleep 1") and exits with exitCode.
+class StubXdgOpen final {
+public:
+    explicit StubXdgOpen(int exitCode, const QByteArray& then = {}) : m_oldPath(qgetenv("PATH"))
+    {
+        const QByteArray dir = QFile::encodeName(m_dir.path());
+        QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
+        if (!script.open(QIODevice::WriteOnly)) qFatal("cannot write the xdg-open stub");
+        script.write("#!/bin/sh\n"
+                     "printf '%s' \"$1\" > '" + dir + "/argument.part' && mv '" + dir + "/argument.part' '" + dir +
+                     "/argument'\n" + then + "\n"
+                     "touch '" + dir + "/ended'\n"
+                     "exit " + QByteArray::number(exitCode) + "\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", dir + ':' + m_oldPath);
+    }
+    ~StubXdgOpen() { qputenv("PATH", m_oldPath); }
+    StubXdgOpen(const StubXdgOpen&) = delete;
+    StubXdgOpen& operator=(const StubXdgOpen&) = delete;
+
+    bool ran() const { return QFile::exists(m_dir.filePath(QStringLiteral("argument"))); }
+    bool ended() const { return QFile::exists(m_dir.filePath(QStringLiteral("ended"))); }
+    QByteArray argument() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("argument")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldPath;
+};

@@ -1,0 +1,231 @@
+// Scan and clear with the keep rule on real folders: what other processes hold open or lock,
+// and what changed lately, is neither found nor removed nor a failure, and the folders above it
+// stay; the clear looks again at the moment it deletes.
+#include "ExclusionMatcher.h"
+#include "FolderClear.h"
+#include "FolderScan.h"
+#include "HoldingChild.h"
+#include "KeepRule.h"
+#include "TempTree.h"
+
+using scratchwell::ClearFoundEntries;
+using scratchwell::ClearKeeper;
+using scratchwell::ExclusionMatcher;
+using scratchwell::KeepOptions;
+using scratchwell::KeepReason;
+using scratchwell::KeepRule;
+using scratchwell::KeptEntry;
+using scratchwell::ScanWatchedFolders;
+using Hold = HoldingChild::Hold;
+using Paths = std::vector<std::string>;
+
+namespace {
+
+class KeepScanTest : public TempTree {
+protected:
+    void SetUp() override
+    {
+        TempTree::SetUp();
+        // W/ holds a/b/deep, a/c/other, a/top, w.log (excluded) and loose.
+        for (const char* f : {"W", "W/a", "W/a/b", "W/a/c"}) makeFolder(f);
+        for (const char* f : {"W/a/b/deep", "W/a/c/other", "W/a/top", "W/w.log", "W/loose"}) makeFile(f);
+    }
+
+    void scan(const KeepOptions& options, std::vector<KeptEntry>* kept = nullptr)
+    {
+        watched = paths({"W"});
+        const KeepRule rule(options);
+        ScanWatchedFolders(watched, ExclusionMatcher(QStringList{"log"}), folders, files, scanned, &rule, kept);
+    }
+
+    std::vector<scratchwell::ClearFailure> clear(const KeepOptions& options,
+                                                 scratchwell::ClearProgress* progress = nullptr) const
+    {
+        ClearKeeper keeper(options);
+        return ClearFoundEntries(scanned, folders, files, &keeper, progress);
+    }
+
+    Paths watched;
+    scratchwell::FoundPaths folders, files;
+    std::vector<scratchwell::ScannedFolder> scanned;
+};
+
+constexpr KeepOptions OpenOnly{.keepOpen = true, .newerThanMinutes = 0};
+
+TEST_F(KeepScanTest, AnOpenFileAndTheFoldersAboveItAreNotFoundNotClearedAndNoFailure)
+{
+    HoldingChild child(at("W/a/b/deep"), Hold::Open);
+    ASSERT_TRUE(child.ready());
+    scan(OpenOnly);
+    EXPECT_EQ(folders, paths({"W/a/c/"}));
+    EXPECT_EQ(files, paths({"W/loose", "W/a/top", "W/a/c/other"}));
+    EXPECT_TRUE(clear(OpenOnly).empty());
+    EXPECT_TRUE(exists("W/a/b/deep"));
+    EXPECT_FALSE(exists("W/a/c"));
+    EXPECT_FALSE(exists("W/a/top"));
+
+    child.release();
+    scan(OpenOnly);
+    EXPECT_EQ(folders, paths({"W/a/", "W/a/b/"}));
+    EXPECT_EQ(files, paths({"W/a/b/deep"}));
+    EXPECT_TRUE(clear(OpenOnly).empty());
+    EXPECT_FALSE(exists("W/a"));
+    EXPECT_TRUE(exists("W/w.log"));
+}
+
+TEST_F(KeepScanTest, WithoutTheRuleAnOpenFileIsFoundAndRemoved)
+{
+    HoldingChild child(at("W/a/b/deep"), Hold::Open);
+    ASSERT_TRUE(child.ready());
+    scan({.keepOpen = false});
+    EXPECT_EQ(files.size(), 4u);
+    EXPECT_TRUE(clear({.keepOpen = false}).empty());
+    EXPECT_FALSE(exists("W/a"));
+}
+
+TEST_F(KeepScanTest, ALockedFolderStaysWithEverythingInIt)
+{
+    HoldingChild child(at("W/a/b"), Hold::Flock);
+    ASSERT_TRUE(child.ready());
+    std::vector<KeptEntry> kept;
+    scan(OpenOnly, &kept);
+    EXPECT_EQ(folders, paths({"W/a/c/"}));
+    EXPECT_EQ(files, paths({"W/loose", "W/a/top", "W/a/c/other"}));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].path, at("W/w.log"));
+    EXPECT_EQ(kept[0].reason, KeepReason::Excluded);
+    EXPECT_EQ(kept[1].path, at("W/a/b/"));
+    EXPECT_EQ(kept[1].reason, KeepReason::Locked);
+    EXPECT_TRUE(clear(OpenOnly).empty());
+    EXPECT_TRUE(exists("W/a/b/deep"));
+}
+
+TEST_F(KeepScanTest, ALockedWatchedFolderAddsNothing)
+{
+    HoldingChild child(at("W"), Hold::Flock);
+    ASSERT_TRUE(child.ready());
+    std::vector<KeptEntry> kept;
+    scan(OpenOnly, &kept);
+    EXPECT_TRUE(folders.empty());
+    EXPECT_TRUE(files.empty());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].path, at("W/"));
+    EXPECT_EQ(kept[0].reason, KeepReason::Locked);
+}
+
+TEST_F(KeepScanTest, AnOpenFolderStaysButWhatIsInItIsCleared)
+{
+    // A folder held open (as a shell's working folder or a program's descriptor) stays; its
+    // entries are judged on their own.
+    HoldingChild child(at("W/a/c"), Hold::Open);
+    ASSERT_TRUE(child.ready());
+    scan(OpenOnly);
+    EXPECT_EQ(folders, paths({"W/a/b/"}));
+    EXPECT_EQ(files, paths({"W/loose", "W/a/top", "W/a/b/deep", "W/a/c/other"}));
+    EXPECT_TRUE(clear(OpenOnly).empty());
+    EXPECT_TRUE(exists("W/a/c"));
+    EXPECT_FALSE(exists("W/a/c/other"));
+    EXPECT_FALSE(exists("W/a/b"));
+}
+
+TEST_F(KeepScanTest, TheClearLooksAgainJustBeforeDeleting)
+{
+    scan(OpenOnly);
+    ASSERT_EQ(files.size(), 4u);
+    // Opened and locked after the scan: left in place, with the folders above, and no failure.
+    HoldingChild open(at("W/a/top"), Hold::Open);
+    HoldingChild lock(at("W/a/c"), Hold::Flock);
+    ASSERT_TRUE(open.ready() && lock.ready());
+    scratchwell::ClearProgress progress;
+    EXPECT_TRUE(clear(OpenOnly, &progress).empty());
+    // Every entry is tried; the progress counts as removed only loose, deep and b.
+    EXPECT_EQ(progress.done, 7u);
+    EXPECT_EQ(progress.removed, 3u);
+    EXPECT_TRUE(exists("W/a/top"));
+    EXPECT_TRUE(exists("W/a/c/other"));
+    EXPECT_FALSE(exists("W/a/b"));
+    EXPECT_FALSE(exists("W/loose"));
+}
+
+TEST_F(KeepScanTest, RecentChangesStayAndTheReasonsAreRecorded)
+{
+    HoldingChild child(at("W/a/c/other"), Hold::Open);
+    ASSERT_TRUE(child.ready());
+    // Every entry here changed a moment ago; an hour-long threshold keeps all of it.
+    std::vector<KeptEntry> kept;
+    scan({.keepOpen = true, .newerThanMinutes = 60}, &kept);
+    EXPECT_TRUE(folders.empty());
+    EXPECT_TRUE(files.empty());
+    std::vector<std::pair<std::string, KeepReason>> reasons;
+    for (const KeptEntry& k : kept) reasons.emplace_back(k.path.substr(at("W/").size()), k.reason);
+    std::sort(reasons.begin(), reasons.end());
+    const std::vector<std::pair<std::string, KeepReason>> expected{
+        {"a/", KeepReason::Newer},     {"a/b/", KeepReason::Newer},      {"a/b/deep", KeepReason::Newer},
+        {"a/c/", KeepReason::Newer},   {"a/c/other", KeepReason::Open},  {"a/top", KeepReason::Newer},
+        {"loose", KeepReason::Newer},  {"w.log", KeepReason::Excluded},
+    };
+    EXPECT_EQ(reasons, expected);
+
+    // Judged an hour later, nothing is recent any more but the open file.
+    KeepOptions later{.keepOpen = true, .newerThanMinutes = 60, .nowNs = 0};
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    later.nowNs = (now.tv_sec + 2 * 3600) * std::int64_t{1'000'000'000};
+    scan(later);
+    EXPECT_EQ(folders, paths({"W/a/b/"}));
+    EXPECT_EQ(files, paths({"W/loose", "W/a/top", "W/a/b/deep"}));
+    EXPECT_TRUE(clear(later).empty());
+    EXPECT_TRUE(exists("W/a/c/other"));
+    EXPECT_FALSE(exists("W/a/b"));
+}
+
+TEST_F(KeepScanTest, AFileChangedBetweenScanAndClearIsLeft)
+{
+    KeepOptions hourAhead{.keepOpen = false, .newerThanMinutes = 60};
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    hourAhead.nowNs = (now.tv_sec + 2 * 3600) * std::int64_t{1'000'000'000};
+    scan(hourAhead);
+    ASSERT_EQ(files.size(), 4u);
+    // Rewritten "two hours later" than the rule's clock minus its hour: recent at the clear.
+    const timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec + 2 * 3600 - 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("W/a/b/deep").c_str(), times, 0), 0);
+    EXPECT_TRUE(clear(hourAhead).empty());
+    EXPECT_TRUE(exists("W/a/b/deep"));
+    EXPECT_FALSE(exists("W/a/c"));
+}
+
+TEST_F(KeepScanTest, AgesAreReadForEveryFolderOfALargeTree)
+{
+    // Enough folders that their entries are read by several threads; in every even folder one
+    // file changed "lately" for a clock two hours ahead.
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const KeepOptions later{.keepOpen = false, .newerThanMinutes = 60,
+                            .nowNs = (now.tv_sec + 2 * 3600) * std::int64_t{1'000'000'000}};
+    const timespec lately[2] = {{0, UTIME_OMIT}, {now.tv_sec + 2 * 3600 - 600, 0}};
+    makeFolder("T");
+    Paths expectedFolders, expectedFiles;
+    for (int n = 0; n < 96; ++n) {
+        const std::string folder = "T/d" + std::to_string(100 + n);
+        makeFolder(folder);
+        for (const char* name : {"/f1", "/f2", "/f3"}) makeFile(folder + name);
+        if (n % 2 == 0) {
+            ASSERT_EQ(::utimensat(AT_FDCWD, at(folder + "/f2").c_str(), lately, 0), 0);
+        } else {
+            expectedFolders.push_back(at(folder + "/"));
+        }
+        for (const char* name : {"/f1", "/f2", "/f3"})
+            if (n % 2 != 0 || std::string(name) != "/f2") expectedFiles.push_back(at(folder + name));
+    }
+    watched = paths({"T"});
+    std::vector<KeptEntry> kept;
+    const KeepRule rule(later);
+    ScanWatchedFolders(watched, ExclusionMatcher(QStringList{}), folders, files, scanned, &rule, &kept);
+    EXPECT_EQ(folders, expectedFolders);
+    EXPECT_EQ(files, expectedFiles);
+    EXPECT_EQ(kept.size(), 48u);
+    for (const KeptEntry& k : kept) EXPECT_TRUE(k.path.ends_with("/f2") && k.reason == KeepReason::Newer) << k.path;
+}
+
+}  // namespace

@@ -1,0 +1,718 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>ClearReport</name>
+    <message>
+        <source>One file or folder could NOT be removed!!
+
+Cause: </source>
+        <translation>Eine Datei oder ein Ordner konnte NICHT entfernt werden!!
+
+Grund: </translation>
+    </message>
+    <message>
+        <source>Some files and/or folders could NOT be removed!!
+
+Causes: </source>
+        <translation>Einige Dateien und/oder Ordner konnten NICHT entfernt werden!!
+
+Gründe: </translation>
+    </message>
+    <message>
+        <source>
+...and %1 more failed.</source>
+        <translation>
+...und %1 weitere schlugen fehl.</translation>
+    </message>
+    <message>
+        <source>Scratchwell - Error:</source>
+        <translation>Scratchwell - Fehler:</translation>
+    </message>
+</context>
+<context>
+    <name>MiniCaption</name>
+    <message>
+        <source> file(s)</source>
+        <translation> Datei(en)</translation>
+    </message>
+    <message>
+        <source> in </source>
+        <translation> in </translation>
+    </message>
+    <message>
+        <source> folder(s)</source>
+        <translation> Ordner</translation>
+    </message>
+    <message>
+        <source>Folders empty</source>
+        <translation>Ordner leer</translation>
+    </message>
+</context>
+<context>
+    <name>MissingFolders</name>
+    <message>
+        <source>
+
+This folder no longer exist.
+Do you want to remove it from the specified temporary folders?</source>
+        <translation>
+
+Dieser Ordner existiert nicht mehr.
+Möchten Sie ihn aus den angegebenen temporären Ordnern entfernen?</translation>
+    </message>
+    <message>
+        <source>Scratchwell - Important:</source>
+        <translation>Scratchwell - Wichtig:</translation>
+    </message>
+</context>
+<context>
+    <name>QtServices</name>
+    <message>
+        <source>The settings could NOT be saved!!
+
+Cause: </source>
+        <translation>Die Einstellungen konnten NICHT gespeichert werden!!
+
+Grund: </translation>
+    </message>
+    <message>
+        <source>Scratchwell - Error:</source>
+        <translation>Scratchwell - Fehler:</translation>
+    </message>
+</context>
+<context>
+    <name>RefusalText</name>
+    <message>
+        <source>The folder is reached through a link that belongs to another user</source>
+        <translation>Der Ordner ist über eine Verknüpfung eines anderen Benutzers erreichbar</translation>
+    </message>
+    <message>
+        <source>The root folder is never cleared</source>
+        <translation>Der Wurzelordner wird nie geleert</translation>
+    </message>
+    <message>
+        <source>The home folder and the folders that hold it are never cleared</source>
+        <translation>Der persönliche Ordner und die Ordner darüber werden nie geleert</translation>
+    </message>
+    <message>
+        <source>System folders are never cleared</source>
+        <translation>Systemordner werden nie geleert</translation>
+    </message>
+    <message>
+        <source>The watched folder was replaced since the last scan</source>
+        <translation>Der überwachte Ordner wurde seit der letzten Suche ersetzt</translation>
+    </message>
+    <message>
+        <source>The folder is on another file system than its watched folder</source>
+        <translation>Der Ordner liegt auf einem anderen Dateisystem als sein überwachter Ordner</translation>
+    </message>
+</context>
+<context>
+    <name>ShellErrorText</name>
+    <message>
+        <source>The file could not be run due to insufficient system memory or a corrupt program file</source>
+        <translation>Die Datei konnte wegen zu wenig Arbeitsspeicher oder einer beschädigten Programmdatei nicht ausgeführt werden</translation>
+    </message>
+    <message>
+        <source>File Not Found</source>
+        <translation>Datei nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Invalid Path</source>
+        <translation>Ungültiger Pfad</translation>
+    </message>
+    <message>
+        <source>Sharing or protection error</source>
+        <translation>Freigabe- oder Schutzverletzung</translation>
+    </message>
+    <message>
+        <source>Separate data segments are required for each task </source>
+        <translation>Für jede Aufgabe sind getrennte Datensegmente nötig </translation>
+    </message>
+    <message>
+        <source>Insufficient memory to run the program</source>
+        <translation>Zu wenig Speicher, um das Programm auszuführen</translation>
+    </message>
+    <message>
+        <source>Incorrect Windows version</source>
+        <translation>Falsche Windows-Version</translation>
+    </message>
+    <message>
+        <source>Invalid Program File</source>
+        <translation>Ungültige Programmdatei</translation>
+    </message>
+    <message>
+        <source>Program file requires a different operating System </source>
+        <translation>Die Programmdatei erfordert ein anderes Betriebssystem </translation>
+    </message>
+    <message>
+        <source>Program requires MS-DOS 4.0</source>
+        <translation>Das Programm erfordert MS-DOS 4.0</translation>
+    </message>
+    <message>
+        <source>Unknown program file type</source>
+        <translation>Unbekannter Programmdateityp</translation>
+    </message>
+    <message>
+        <source>Windows prgram does not support protected memory mode</source>
+        <translation>Das Windows-Programm unterstützt den geschützten Speichermodus nicht</translation>
+    </message>
+    <message>
+        <source>Invalid use of data segments when loading a second instance of a program</source>
+        <translation>Ungültige Verwendung von Datensegmenten beim Laden einer zweiten Programminstanz</translation>
+    </message>
+    <message>
+        <source>Attempt to run a compressed program file</source>
+        <translation>Versuch, eine komprimierte Programmdatei auszuführen</translation>
+    </message>
+    <message>
+        <source>Invalid dynamic link library</source>
+        <translation>Ungültige Programmbibliothek</translation>
+    </message>
+    <message>
+        <source>Program requires Windows 32-bit extensions</source>
+        <translation>Das Programm erfordert die Windows-32-Bit-Erweiterungen</translation>
+    </message>
+    <message>
+        <source>No application found for this file</source>
+        <translation>Kein Programm für diese Datei gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>Startup</name>
+    <message>
+        <source>Scratchwell keeps watching your folders from the tray. Click its icon there to show the status window.</source>
+        <translation>Scratchwell überwacht Ihre Ordner weiter aus dem Infobereich. Klicken Sie dort auf sein Symbol, um das Statusfenster anzuzeigen.</translation>
+    </message>
+    <message>
+        <source>Scratchwell already active!!</source>
+        <translation>Scratchwell läuft bereits!!</translation>
+    </message>
+    <message>
+        <source>Scratchwell - Duplicate Instance...</source>
+        <translation>Scratchwell - Doppelte Instanz...</translation>
+    </message>
+    <message>
+        <source>Please configure this program...</source>
+        <translation>Bitte richten Sie dieses Programm ein...</translation>
+    </message>
+    <message>
+        <source>Scratchwell - Request:</source>
+        <translation>Scratchwell - Aufforderung:</translation>
+    </message>
+</context>
+<context>
+    <name>VersionTexts</name>
+    <message>
+        <source>Version %1.%2.%3</source>
+        <translation>Version %1.%2.%3</translation>
+    </message>
+    <message>
+        <source>%1 Bit </source>
+        <translation>%1 Bit </translation>
+    </message>
+</context>
+<context>
+    <name>scratchwell::ContentsModel</name>
+    <message>
+        <source>True Size</source>
+        <translation>Genaue Größe</translation>
+    </message>
+    <message>
+        <source>Filename</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Typ</translation>
+    </message>
+</context>
+<context>
+    <name>scratchwell::frmAbout</name>
+    <message>
+        <source>About Scratchwell</source>
+        <translation>Über Scratchwell</translation>
+    </message>
+    <message>
+        <source>Feedback is always appreciated</source>
+        <translation>Rückmeldungen sind immer willkommen</translation>
+    </message>
+    <message>
+        <source>Okay, I&apos;ve memorized it...</source>
+        <translation>Gut, ich habe es mir gemerkt...</translation>
+    </message>
+    <message>
+        <source>Click to get rid of this window</source>
+        <translation>Klicken, um dieses Fenster zu schließen</translation>
+    </message>
+    <message>
+        <source>Standard E-mail program could not be executed...</source>
+        <translation>Das Standard-E-Mail-Programm konnte nicht gestartet werden...</translation>
+    </message>
+    <message>
+        <source>Sorry!! No can do...</source>
+        <translation>Tut mir leid!! Geht nicht...</translation>
+    </message>
+</context>
+<context>
+    <name>scratchwell::frmClearBar</name>
+    <message>
+        <source>Clearing...</source>
+        <translation>Wird geleert...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>%1 of %2 removed</source>
+        <translation>%1 von %2 entfernt</translation>
+    </message>
+</context>
+<context>
+    <name>scratchwell::frmMore</name>
+    <message>
+        <source> Item(s)</source>
+        <translation> Element(e)</translation>
+    </message>
+    <message>
+        <source>Viewing folders:</source>
+        <translation>Ordner ansehen:</translation>
+    </message>
+    <message>
+        <source>Populating List...</source>
+        <translation>Liste wird gefüllt...</translation>
+    </message>
+    <message>
+        <source>Scratchwell - Execute Error:</source>
+        <translation>Scratchwell - Fehler beim Öffnen:</translation>
+    </message>
+</context>
+<context>
+    <name>scratchwell::frmOptions</name>
+    <message>
+        <source>You cannot add the root folder!!</source>
+        <translation>Der Wurzelordner kann nicht hinzugefügt werden!!</translation>
+    </message>
+    <message>
+        <source>You cannot add your home folder or a folder that holds it!!</source>
+        <translation>Ihr persönlicher Ordner und die Ordner darüber können nicht hinzugefügt werden!!</translation>
+    </message>
+    <message>
+        <source>You cannot add a system folder!!</source>
+        <translation>Ein Systemordner kann nicht hinzugefügt werden!!</translation>
+    </message>
+    <message>
+        <source>You cannot add a folder reached through a link of another user!!</source>
+        <translation>Ein Ordner hinter der Verknüpfung eines anderen Benutzers kann nicht hinzugefügt werden!!</translation>
+    </message>
+    <message>
+        <source>Scratchwell - Error:</source>
+        <translation>Scratchwell - Fehler:</translation>
+    </message>
+    <message>
+        <source>Scratchwell - Options error:</source>
+        <translation>Scratchwell - Fehler in den Optionen:</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>B&amp;eenden</translation>
+    </message>
+    <message>
+        <source>You must enter at least ONE Temporary Folder!!</source>
+        <translation>Sie müssen mindestens EINEN temporären Ordner angeben!!</translation>
+    </message>
+    <message>
+        <source>You must choose a valid soundfile if you want to play a sound whenerasing temporary folders!!</source>
+        <translation>Sie müssen eine gültige Klangdatei wählen, wenn beim Leeren der temporären Ordner ein Klang ertönen soll!!</translation>
+    </message>
+    <message>
+        <source>The soundfile MUST be in wave format (*.wav)!!</source>
+        <translation>Die Klangdatei MUSS im Wave-Format (*.wav) sein!!</translation>
+    </message>
+    <message>
+        <source>Select a folder:</source>
+        <translation>Ordner auswählen:</translation>
+    </message>
+    <message>
+        <source>This folder is already in the list!!</source>
+        <translation>Dieser Ordner ist bereits in der Liste!!</translation>
+    </message>
+    <message>
+        <source>You cannot add recursive folders!!</source>
+        <translation>Ineinander liegende Ordner können nicht hinzugefügt werden!!</translation>
+    </message>
+    <message>
+        <source>Enter a file extension to exclude</source>
+        <translation>Geben Sie eine Dateiendung ein, die ausgenommen werden soll</translation>
+    </message>
+    <message>
+        <source>Add Exclusion...</source>
+        <translation>Ausnahme hinzufügen...</translation>
+    </message>
+    <message>
+        <source>Extension is to long!!
+It cannot be longer than 16 characters.</source>
+        <translation>Die Endung ist zu lang!!
+Sie darf nicht länger als 16 Zeichen sein.</translation>
+    </message>
+    <message>
+        <source>Just enter the extension!!
+
+Valid:	      tmp
+Not valid:	    *.tmp</source>
+        <translation>Geben Sie nur die Endung ein!!
+
+Gültig:	      tmp
+Ungültig:	    *.tmp</translation>
+    </message>
+    <message>
+        <source>A filename cannot contain one of the following characters:
+	\ / : * ? &lt; &gt; | &quot;</source>
+        <translation>Ein Dateiname darf keines der folgenden Zeichen enthalten:
+	\ / : * ? &lt; &gt; | &quot;</translation>
+    </message>
+    <message>
+        <source>This exclusion is already in the list!!</source>
+        <translation>Diese Ausnahme ist bereits in der Liste!!</translation>
+    </message>
+    <message>
+        <source>Select a sound...</source>
+        <translation>Klang auswählen...</translation>
+    </message>
+    <message>
+        <source>Sound Files (*.wav)</source>
+        <translation>Klangdateien (*.wav)</translation>
+    </message>
+    <message>
+        <source>All Files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation>Ent&amp;fernen</translation>
+    </message>
+    <message>
+        <source>&amp;Clear</source>
+        <translation>&amp;Leeren</translation>
+    </message>
+    <message>
+        <source>Clear entire list</source>
+        <translation>Ganze Liste leeren</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Folder options</source>
+        <translation>Ordneroptionen</translation>
+    </message>
+    <message>
+        <source>Sounds</source>
+        <translation>Klänge</translation>
+    </message>
+    <message>
+        <source>Sound options</source>
+        <translation>Klangoptionen</translation>
+    </message>
+    <message>
+        <source>Timing</source>
+        <translation>Zeiten</translation>
+    </message>
+    <message>
+        <source>Timed events options</source>
+        <translation>Optionen für zeitgesteuerte Ereignisse</translation>
+    </message>
+    <message>
+        <source>Exclusions</source>
+        <translation>Ausnahmen</translation>
+    </message>
+    <message>
+        <source>Exclusions options</source>
+        <translation>Optionen für Ausnahmen</translation>
+    </message>
+    <message>
+        <source>Boot</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>System Boot Options</source>
+        <translation>Optionen für den Systemstart</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>Files and folders still in use</source>
+        <translation>Dateien und Ordner, die noch benutzt werden</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Save changes</source>
+        <translation>Änderungen speichern</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>Abb&amp;rechen</translation>
+    </message>
+    <message>
+        <source>Discard changes</source>
+        <translation>Änderungen verwerfen</translation>
+    </message>
+    <message>
+        <source>&amp;Temporary folders</source>
+        <translation>&amp;Temporäre Ordner</translation>
+    </message>
+    <message>
+        <source>The current folders</source>
+        <translation>Die überwachten Ordner</translation>
+    </message>
+    <message>
+        <source>Add folder to list</source>
+        <translation>Ordner zur Liste hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove selected folder from list</source>
+        <translation>Ausgewählten Ordner aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>Validate</source>
+        <translation>Prüfen</translation>
+    </message>
+    <message>
+        <source>Whether Scratchwell should check if specified folders exist on startup</source>
+        <translation>Ob Scratchwell beim Start prüfen soll, ob die angegebenen Ordner existieren</translation>
+    </message>
+    <message>
+        <source>E&amp;xclusions</source>
+        <translation>A&amp;usnahmen</translation>
+    </message>
+    <message>
+        <source>The current exclusions</source>
+        <translation>Die aktuellen Ausnahmen</translation>
+    </message>
+    <message>
+        <source>Add exclusion to list</source>
+        <translation>Ausnahme zur Liste hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove selected exclusion from list</source>
+        <translation>Ausgewählte Ausnahme aus der Liste entfernen</translation>
+    </message>
+    <message>
+        <source>&amp;Enable sound effects</source>
+        <translation>&amp;Klangeffekte einschalten</translation>
+    </message>
+    <message>
+        <source>The currently selected sound</source>
+        <translation>Der ausgewählte Klang</translation>
+    </message>
+    <message>
+        <source>Sound&amp;file:</source>
+        <translation>Klang&amp;datei:</translation>
+    </message>
+    <message>
+        <source>P&amp;ick...</source>
+        <translation>Aus&amp;wählen...</translation>
+    </message>
+    <message>
+        <source>Browse for a soundfile</source>
+        <translation>Eine Klangdatei suchen</translation>
+    </message>
+    <message>
+        <source>&amp;Play</source>
+        <translation>Ab&amp;spielen</translation>
+    </message>
+    <message>
+        <source>Play selected sound</source>
+        <translation>Ausgewählten Klang abspielen</translation>
+    </message>
+    <message>
+        <source>&amp;Stop</source>
+        <translation>S&amp;topp</translation>
+    </message>
+    <message>
+        <source>Stop playing sound</source>
+        <translation>Wiedergabe anhalten</translation>
+    </message>
+    <message>
+        <source>Update intervals</source>
+        <translation>Aktualisierungsintervalle</translation>
+    </message>
+    <message>
+        <source>Short update interval</source>
+        <translation>Kurzes Aktualisierungsintervall</translation>
+    </message>
+    <message>
+        <source>Required number of files before using a long update interval</source>
+        <translation>Anzahl der Dateien, ab der das lange Aktualisierungsintervall gilt</translation>
+    </message>
+    <message>
+        <source>Long update interval</source>
+        <translation>Langes Aktualisierungsintervall</translation>
+    </message>
+    <message>
+        <source>Search Temporary Folders &amp;every</source>
+        <translation>Temporäre Ordner &amp;alle</translation>
+    </message>
+    <message>
+        <source>seconds.</source>
+        <translation>Sekunden durchsuchen.</translation>
+    </message>
+    <message>
+        <source>If the number of files excee&amp;d</source>
+        <translation>Über&amp;steigt die Anzahl der Dateien</translation>
+    </message>
+    <message>
+        <source>, then</source>
+        <translation>, dann</translation>
+    </message>
+    <message>
+        <source>search Temporary Folders ever&amp;y</source>
+        <translation>temporäre Ordner al&amp;le</translation>
+    </message>
+    <message>
+        <source>Boot Options</source>
+        <translation>Startoptionen</translation>
+    </message>
+    <message>
+        <source>Run Scratchwell every time you start your computer</source>
+        <translation>Scratchwell bei jedem Start des Computers ausführen</translation>
+    </message>
+    <message>
+        <source>Wheter Scratchwell should run when Windows start</source>
+        <translation>Ob Scratchwell beim Systemstart laufen soll</translation>
+    </message>
+    <message>
+        <source>Keep what is in use</source>
+        <translation>Behalten, was benutzt wird</translation>
+    </message>
+    <message>
+        <source>Keep &amp;open files and locked folders</source>
+        <translation>&amp;Geöffnete Dateien und gesperrte Ordner behalten</translation>
+    </message>
+    <message>
+        <source>Whether clearing should leave the files that a running program holds open, and the folders a program has locked with everything in them</source>
+        <translation>Ob das Leeren die Dateien, die ein laufendes Programm geöffnet hält, und die von einem Programm gesperrten Ordner samt Inhalt stehen lassen soll</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>aus</translation>
+    </message>
+    <message>
+        <source>Files and folders changed less than this many minutes ago are kept when clearing; 0 is off</source>
+        <translation>Dateien und Ordner, die vor weniger als so vielen Minuten geändert wurden, bleiben beim Leeren erhalten; 0 ist aus</translation>
+    </message>
+    <message>
+        <source>Keep what changed in the &amp;last</source>
+        <translation>Behalten, was sich in den &amp;letzten</translation>
+    </message>
+    <message>
+        <source>minutes.</source>
+        <translation>Minuten geändert hat.</translation>
+    </message>
+    <message>
+        <source>Scratchwell could not be set to start when you log in.</source>
+        <translation>Scratchwell konnte nicht für den Start bei der Anmeldung eingetragen werden.</translation>
+    </message>
+    <message>
+        <source>Scratchwell could not be kept from starting when you log in.</source>
+        <translation>Der Start von Scratchwell bei der Anmeldung konnte nicht abgestellt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>scratchwell::frmSplash</name>
+    <message>
+        <source>Loading...</source>
+        <translation>Wird geladen...</translation>
+    </message>
+</context>
+<context>
+    <name>scratchwell::frmStatus</name>
+    <message>
+        <source>File(s)</source>
+        <translation>Datei(en)</translation>
+    </message>
+    <message>
+        <source>Folder(s)</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>&amp;Clear Folders</source>
+        <translation>Ordner &amp;leeren</translation>
+    </message>
+    <message>
+        <source>Con&amp;tents...</source>
+        <translation>&amp;Inhalt...</translation>
+    </message>
+    <message>
+        <source>&amp;Stay On Top</source>
+        <translation>Immer im &amp;Vordergrund</translation>
+    </message>
+    <message>
+        <source>&amp;Options...</source>
+        <translation>&amp;Optionen...</translation>
+    </message>
+    <message>
+        <source>&amp;About...</source>
+        <translation>Ü&amp;ber Scratchwell...</translation>
+    </message>
+    <message>
+        <source>&amp;Hide</source>
+        <translation>&amp;Ausblenden</translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation>B&amp;eenden</translation>
+    </message>
+    <message>
+        <source>&amp;Status</source>
+        <translation>&amp;Status</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>B&amp;eenden</translation>
+    </message>
+    <message>
+        <source>Wayland lets no program keep its window on top; this works in an X11 session</source>
+        <translation>Unter Wayland darf kein Programm sein Fenster im Vordergrund halten; in einer X11-Sitzung geht es</translation>
+    </message>
+</context>
+<context>
+    <name>scratchwell::frmWorkBar</name>
+    <message>
+        <source>Working...</source>
+        <translation>In Arbeit...</translation>
+    </message>
+    <message>
+        <source>folder missing...</source>
+        <translation>Ordner fehlt...</translation>
+    </message>
+    <message>
+        <source> Item(s)</source>
+        <translation> Element(e)</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,91 @@
+#include "frmClearBar.h"
+
+#include "DesignUnits.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+
+namespace scratchwell {
+
+frmClearBar::frmClearBar(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), m_owner(owner)
+{
+    setObjectName(QStringLiteral("frmClearBar"));
+    setFixedSize(DesignSize(3345, 1935));
+
+    auto* border = new QFrame(this);
+    border->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    border->setLineWidth(2);
+    border->setGeometry(rect());
+
+    setWindowTitle(tr("Clearing..."));  // no title bar; the name is for window lists and tools
+
+    lbl1 = new QLabel(tr("Clearing..."), this);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    lbl1->setFont(SerifFont(14.25, true));
+    lbl1->setAlignment(Qt::AlignCenter);
+    lbl1->setGeometry(TwipsRect(60, 210, 3255, 315));
+
+    lblValue = new QLabel(this);
+    lblValue->setObjectName(QStringLiteral("lblValue"));
+    lblValue->setFont(SerifFont(9.75, false));
+    lblValue->setAlignment(Qt::AlignCenter);
+    lblValue->setGeometry(TwipsRect(120, 660, 3105, 225));
+
+    ClearBar = new QProgressBar(this);
+    ClearBar->setObjectName(QStringLiteral("ClearBar"));
+    ClearBar->setTextVisible(false);
+    ClearBar->setGeometry(TwipsRect(120, 900, 3105, 285));
+
+    btnCancel = new QPushButton(tr("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setFont(SansFont(8.25));
+    btnCancel->setGeometry(TwipsRect(1200, 1365, 945, 375));
+    connect(btnCancel, &QPushButton::clicked, this, [this] {
+        btnCancel->setEnabled(false);  // the clear stops after the entry it is removing
+        emit CancelRequested();
+    });
+}
+
+void frmClearBar::UpdateClearBar(std::size_t done, std::size_t removed, std::size_t total)
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);  // thousands grouped, also in C
+    lblValue->setText(tr("%1 of %2 removed")
+                          .arg(locale.toString(static_cast<qulonglong>(removed)),
+                               locale.toString(static_cast<qulonglong>(total))));
+    // The bar counts in thousandths, so that any total fits its int range.
+    ClearBar->setRange(0, 1000);
+    ClearBar->setValue(total == 0 ? 0 : static_cast<int>(std::min(done, total) * 1000 / total));
+}
+
+void frmClearBar::ShowBelowOwner()
+{
+    // Below the status window (above it when there is no room), so that its counts stay in
+    // sight; centred on the screen when the status window is hidden.
+    const bool ownerShown = m_owner != nullptr && m_owner->isVisible();
+    const QScreen* screen = ownerShown ? m_owner->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect place(QPoint(), frameSize());
+    if (ownerShown) {
+        const QRect owner = m_owner->frameGeometry();
+        place.moveCenter(owner.center());
+        place.moveTop(owner.bottom() + 1 + PixelsY(120));
+        if (place.bottom() > area.bottom()) place.moveBottom(owner.top() - 1 - PixelsY(120));
+    } else {
+        place.moveCenter(area.center());
+    }
+    place.moveLeft(std::clamp(place.left(), area.left(), std::max(area.left(), area.right() - place.width())));
+    place.moveTop(std::clamp(place.top(), area.top(), std::max(area.top(), area.bottom() - place.height())));
+    move(place.topLeft());
+    show();
+    raise();
+}
+
+}  // namespace scratchwell

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+#include <cstddef>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace scratchwell {
+
+// The small progress window of a long clear, in the style of the contents listing's progress
+// window: no title bar, "Clearing...", how many entries were removed of how many, a bar, and
+// Cancel. It only shows what it is told; the status window owns the clear and decides when
+// this window appears and goes.
+class frmClearBar final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit frmClearBar(QWidget* owner);
+
+    // Shows removed of total in lblValue and done of total in ClearBar.
+    void UpdateClearBar(std::size_t done, std::size_t removed, std::size_t total);
+    // Just below the owner, kept on its screen.
+    void ShowBelowOwner();
+
+signals:
+    void CancelRequested();
+
+private:
+    QWidget* m_owner;
+    QLabel* lbl1 = nullptr;
+    QLabel* lblValue = nullptr;
+    QProgressBar* ClearBar = nullptr;
+    QPushButton* btnCancel = nullptr;
+};
+
+}  // namespace scratchwell
