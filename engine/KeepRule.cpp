@@ -37,10 +37,8 @@ std::string_view KeepReasonName(KeepReason reason)
 
 KeepRule::KeepRule(const KeepOptions& options)
     : keepOpen_(options.keepOpen),
-      newerThanNs_(std::clamp<std::int64_t>(options.newerThanMinutes, 0, MaxMinutes) * 60 * NsPerSecond),
-      open_(InUseSet::Read(options.keepOpen, false))
+      newerThanNs_(std::clamp<std::int64_t>(options.newerThanMinutes, 0, MaxMinutes) * 60 * NsPerSecond)
 {
-    if (keepOpen_) pendingLocks_ = std::async(std::launch::async, ReadFlockTable);
     if (newerThanNs_ > 0) {
         std::int64_t nowNs = options.nowNs;
         if (nowNs == 0) {
@@ -52,8 +50,16 @@ KeepRule::KeepRule(const KeepOptions& options)
     }
 }
 
+void KeepRule::readTables() const
+{
+    if (!keepOpen_) return;
+    pendingLocks_ = std::async(std::launch::async, ReadFlockTable);
+    open_ = InUseSet::Read(true, false);
+}
+
 const EntryIdSet& KeepRule::locked() const
 {
+    openFiles();  // starts the read of the lock table
     std::call_once(locksTaken_, [this] {
         if (pendingLocks_.valid()) locked_ = pendingLocks_.get();
     });

@@ -24,9 +24,10 @@ struct KeepOptions {
     std::int64_t nowNs = 0;             // the time ages are judged at, since 1970; 0: the clock's
 };
 
-// One moment's answer to "is this entry still in use": the open files read at construction,
-// the lock table read beside the caller's work from then on (it can take the kernel a while),
-// and the time then. Thread-safe, so a scan may share it between threads.
+// One moment's answer to "is this entry still in use": the open files read when it is first
+// asked about an entry (a scan that meets no entry reads nothing under /proc), the lock table
+// read beside the caller's work from then on (it can take the kernel a while), and the time at
+// construction. Thread-safe, so a scan may share it between threads.
 class KeepRule final {
 public:
     explicit KeepRule(const KeepOptions& options);
@@ -52,21 +53,27 @@ public:
     // Open or None for an entry known by its identity alone; no system call, no wait.
     KeepReason openReason(const EntryId& id) const
     {
-        return keepOpen_ && open_.isOpen(id) ? KeepReason::Open : KeepReason::None;
+        return keepOpen_ && openFiles().isOpen(id) ? KeepReason::Open : KeepReason::None;
     }
 
     // True when the folder behind fd carries a BSD lock.
     bool isLockedFolder(int fd) const;
 
-    const InUseSet& openFiles() const { return open_; }
+    const InUseSet& openFiles() const
+    {
+        std::call_once(tablesTaken_, [this] { readTables(); });
+        return open_;
+    }
 
 private:
     const EntryIdSet& locked() const;
+    void readTables() const;
 
     bool keepOpen_;
     std::int64_t newerThanNs_;
     std::int64_t cutoffNs_ = 0;  // changed after this: newer
-    InUseSet open_;
+    mutable std::once_flag tablesTaken_;
+    mutable InUseSet open_;
     mutable std::future<EntryIdSet> pendingLocks_;
     mutable std::once_flag locksTaken_;
     mutable EntryIdSet locked_;

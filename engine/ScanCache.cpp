@@ -159,6 +159,10 @@ std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
 {
     std::vector<EntryId> used;
     if (keep == nullptr || !keep->active()) return used;
+    // Without a single entry below the watched folders nothing can be open or locked in the
+    // tree (a watched folder's own lock matters only for what lies in it): /proc stays unread.
+    if (std::all_of(folders_.begin(), folders_.end(), [](const auto& entry) { return entry.second.listing.items.empty(); }))
+        return used;
     for (const auto& [key, folder] : folders_) {
         if (keep->isLocked({key.device, key.inode})) used.push_back({key.device, key.inode});
         for (const FolderListing::Item& item : folder.listing.items)

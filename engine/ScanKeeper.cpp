@@ -105,6 +105,9 @@ void ScanKeeper::prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
     const auto isWatched = [&](std::string_view path) {
         return std::any_of(roots.begin(), roots.end(), [&](const OpenRoot& root) { return root.path == path; });
     };
+    // Nothing found and nothing to record: no lock could take anything out (nor is the lock
+    // table read).
+    if (kept_ == nullptr && foundFolders.empty() && foundFiles.empty() && stays_.empty() && holders_.empty()) return;
     const std::vector<std::string> locked = lockedFolders();
     if (!locked.empty()) {
         // A locked folder stays with everything in it: nothing below it is found, or kept apart.
