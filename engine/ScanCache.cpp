@@ -112,19 +112,39 @@ bool ScanCache::unchanged(const std::vector<WatchedMark>& watched, const std::ve
                           const ListsMark& lists, const KeepRule* keep)
 {
     kept_ = false;
+    byNotices_ = false;
     const bool keeping = keep != nullptr && keep->active();
     if (keeping && keep->needsTimes()) return false;
     if (!usable_ || watched != watched_ || lists != lists_ || fds.size() != watched.size()) return false;
+    const bool quiet = watching_ && watch_.quiet();
     for (const Met& met : met_) {
         const int fd = fds[met.watched];
+        if (quiet && met.listed && fd >= 0) continue;  // a change would have come as a notice
         Stamp now;
         if (fd < 0 || !StampAt(fd, met.relative.c_str(), now) || !(now.identity == met.stamp.identity)) return false;
         if (met.times && (now.modified != met.stamp.modified || now.changed != met.stamp.changed)) return false;
     }
     // The listings are those of the tree now: the same entries must be in use.
     if (inUse(keeping ? keep : nullptr) != inUse_) return false;
+    if (!quiet) arm();  // found unchanged: notices from now on stand for this state
     kept_ = true;
+    byNotices_ = quiet;
     return true;
+}
+
+void ScanCache::arm()
+{
+    if (!watching_) return;
+    const auto count = static_cast<std::size_t>(std::count_if(met_.begin(), met_.end(), [](const Met& met) { return met.listed; }));
+    if (count > watch_.budget()) {
+        watch_.stop();
+        return;
+    }
+    std::vector<TreeWatch::Folder> folders;
+    folders.reserve(count);
+    for (const Met& met : met_)
+        if (met.listed) folders.push_back({watched_[met.watched].path, met.relative, met.stamp.identity, met.stamp.modified, met.stamp.changed});
+    watch_.arm(folders);
 }
 
 void ScanCache::beginWatched(std::size_t watchedIndex)
@@ -184,6 +204,7 @@ void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists
     unlisted_.resize(watched.size());
     watched_ = watched;
     lists_ = std::move(lists);
+    if (usable_) arm();
 }
 
 bool ScanCache::KeepsListingsOn(int fd)
@@ -208,7 +229,7 @@ void ScanCache::ReadStamp(int fd, ReadAhead& read)
 
 const FolderListing* ScanCache::reuse(std::string_view relative, const Stamp& stamp)
 {
-    meeting_.push_back({watchedIndex_, std::string(relative), stamp, true});
+    meeting_.push_back({watchedIndex_, std::string(relative), stamp, true, true});
     const auto found = folders_.find(Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount});
     if (found == folders_.end()) return nullptr;
     if (found->second.modified != stamp.modified || found->second.changed != stamp.changed) {

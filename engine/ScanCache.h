@@ -3,6 +3,7 @@
 #include "FolderListing.h"
 #include "FoundPaths.h"
 #include "KeepRule.h"
+#include "TreeWatch.h"
 #include "WatchedFolder.h"
 
 #include <cstddef>
@@ -31,7 +32,9 @@ namespace scratchwell {
 // Besides the listings, the cache keeps what the last scan met, in order: each folder it read
 // with its times, each sub-folder it left out by identity (another mount, a watched folder) and
 // each it could not open. When one statx of each of them shows nothing changed, and the lists
-// handed in are still those that scan produced, the next scan keeps them as they are.
+// handed in are still those that scan produced, the next scan keeps them as they are. While
+// the tree's folders fit the inotify budget, the kernel's notices stand in for the statx of
+// each folder it listed: without a notice since, those are as they were (see TreeWatch).
 //
 // One scan at a time uses a cache: it belongs to whoever runs the scans and is handed to each.
 class ScanCache final {
@@ -46,8 +49,11 @@ public:
     static constexpr std::int64_t DefaultQuietTime = 1'000'000'000;
 
     // quietTime: how long before a read a folder's last change must lie for its listing to be
-    // kept (tests shorten it).
-    explicit ScanCache(std::int64_t quietTime = DefaultQuietTime) : quietTime_(quietTime) {}
+    // kept (tests shorten it); watch: whether notices may stand in for looking at each folder.
+    explicit ScanCache(std::int64_t quietTime = DefaultQuietTime, bool watch = true)
+        : quietTime_(quietTime), watching_(watch)
+    {
+    }
 
     // Which lists a scan left: their buffers, sizes and last entries. Lists moved elsewhere keep
     // their mark; lists emptied or replaced do not. Only scans fill the lists, so lists with
@@ -120,6 +126,9 @@ public:
     std::size_t folderCount() const { return folders_.size(); }
     // Whether the last scan found nothing changed and kept the lists it was handed.
     bool keptLists() const { return kept_; }
+    // Whether the last check of an unchanged tree went by the kernel's notices.
+    bool wentByNotices() const { return byNotices_; }
+    TreeWatch& treeWatch() { return watch_; }
 
     // Whether a listing whose read began at readStart (nanoseconds since the epoch) can be
     // kept for a folder with these times: both at least quietTime before readStart, and two
@@ -142,6 +151,7 @@ private:
         std::string relative;
         Stamp stamp;
         bool times;
+        bool listed = false;  // a folder listed (and watched while notices are used)
     };
     struct Folder {
         std::int64_t modified;
@@ -163,6 +173,8 @@ private:
     // The kept listing of the folder with this stamp when its times are unchanged (the folder
     // counted as met and reused), else nullptr with any outdated entry dropped.
     const FolderListing* reuse(std::string_view relative, const Stamp& stamp);
+    // Watches the folders the last scan listed.
+    void arm();
 
     std::int64_t quietTime_;
     std::unordered_map<Key, Folder, KeyHash> folders_;
@@ -182,6 +194,9 @@ private:
     bool sure_ = false;     // everything the running scan met can be checked by its stamp
     bool usable_ = false;   // met_, watched_ and lists_ describe the last scan
     bool kept_ = false;
+    bool watching_;
+    bool byNotices_ = false;
+    TreeWatch watch_;
     std::size_t reads_ = 0;
     std::size_t reuses_ = 0;
 };

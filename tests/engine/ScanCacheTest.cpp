@@ -87,7 +87,10 @@ public:
     }
 
 protected:
-    void runChangeTable(std::chrono::nanoseconds settle);
+    // How a refresh tells an unchanged tree: by the kernel's notices, or by each folder's
+    // times (notices off, or more folders than the budget allows to watch).
+    enum class Check { Notices, Times, OverBudget };
+    void runChangeTable(std::chrono::nanoseconds settle, Check check = Check::Notices);
 };
 
 // When a row's tree was last changed before its first scan.
@@ -175,7 +178,7 @@ void MakeRowTree(ScanCacheTest& t, const std::string& w)
 
 // Each row makes a tree, scans it with a cache, changes it, and expects the refresh through
 // the cache to equal a fresh full scan. settle: how long the settled trees wait.
-void ScanCacheTest::runChangeTable(std::chrono::nanoseconds settle)
+void ScanCacheTest::runChangeTable(std::chrono::nanoseconds settle, Check check)
 {
     const std::vector<ChangeRow> rows = ChangeRows();
     const auto folderOf = [](std::size_t n) { return "row" + std::to_string(n); };
@@ -197,13 +200,15 @@ void ScanCacheTest::runChangeTable(std::chrono::nanoseconds settle)
 
         // kept: refreshed in place, as the window's lists are, so that an unchanged tree keeps
         // them; listed: refilled from the kept listings at every scan.
-        ScanCache keeping(QuietTime);
-        ScanCache listing(QuietTime);
+        ScanCache keeping(QuietTime, check != Check::Times);
+        ScanCache listing(QuietTime, check != Check::Times);
+        if (check == Check::OverBudget) keeping.treeWatch().setBudget(3);
         Lists kept = scan(w, {}, &keeping);
         const Lists before = scan(w, {}, &listing);
         if (row.quiet == Quiet::Settled && listingsKeptHere()) {
             scanInto(kept, w, {}, &keeping);
             EXPECT_TRUE(keeping.keptLists());
+            EXPECT_EQ(keeping.wentByNotices(), check == Check::Notices);
             EXPECT_EQ(keeping.readCount() + keeping.reuseCount(), 0U);
             EXPECT_EQ(scan(w, {}, &listing), before);
             EXPECT_FALSE(listing.keptLists());
@@ -223,6 +228,55 @@ void ScanCacheTest::runChangeTable(std::chrono::nanoseconds settle)
 TEST_F(ScanCacheTest, RefreshAfterAChangeEqualsAFullScan)
 {
     runChangeTable(std::chrono::nanoseconds(2 * QuietTime));
+}
+
+TEST_F(ScanCacheTest, RefreshAfterAChangeEqualsAFullScanByTimesAlone)
+{
+    runChangeTable(std::chrono::nanoseconds(2 * QuietTime), Check::Times);
+}
+
+TEST_F(ScanCacheTest, RefreshAfterAChangeEqualsAFullScanWithMoreFoldersThanTheWatchBudget)
+{
+    runChangeTable(std::chrono::nanoseconds(2 * QuietTime), Check::OverBudget);
+}
+
+// More notices than the kernel queues for the tree (its queue holds max_queued_events): the
+// queue is lost, so the refresh looks at every folder, and notices are used again afterwards.
+TEST_F(ScanCacheTest, ALostNoticeQueueFallsBackToLookingAtEachFolder)
+{
+    for (const char* f : {"W", "W/a", "W/b"}) makeFolder(f);
+    makeFile("W/a/f");
+    if (!listingsKeptHere()) GTEST_SKIP() << "listings are not kept on this file system";
+    letSettle();
+    ScanCache cache(QuietTime);
+    Lists lists = scan("W", {}, &cache);
+    scanInto(lists, "W", {}, &cache);
+    ASSERT_TRUE(cache.wentByNotices());
+
+    unsigned queued = 16384;
+    if (std::FILE* limit = std::fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+        if (std::fscanf(limit, "%u", &queued) != 1) queued = 16384;
+        std::fclose(limit);
+    }
+    const std::string churn = at("W/b/churn");
+    for (unsigned n = 0; n <= queued / 2; ++n) {
+        const int fd = ::open(churn.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        ASSERT_EQ(::unlink(churn.c_str()), 0);
+    }
+    makeFile("W/a/g");
+    EXPECT_FALSE(cache.treeWatch().quiet());
+    EXPECT_EQ(cache.treeWatch().watchCount(), 0U);  // nothing is known of the watches any more
+    scanInto(lists, "W", {}, &cache);
+    EXPECT_FALSE(cache.keptLists());
+    EXPECT_EQ(lists, scan("W", {}, nullptr));
+    letSettle();
+    scanInto(lists, "W", {}, &cache);  // read the changed folders again, watched anew
+    scanInto(lists, "W", {}, &cache);
+    EXPECT_TRUE(cache.keptLists());
+    EXPECT_TRUE(cache.wentByNotices());
+    EXPECT_EQ(lists, scan("W", {}, nullptr));
 }
 
 // The same table on a file system that keeps folder times in whole seconds (ext4 with small
@@ -311,7 +365,8 @@ TEST_F(ScanCacheTest, AMountMadeOrUndoneBelowAWatchedFolderIsSeen)
             ::_exit(77);
         ScanCache cache(QuietTime);
         Lists lists = scan("W", {}, &cache);
-        bool same = true;
+        scanInto(lists, "W", {}, &cache);
+        bool same = cache.wentByNotices();  // no notice comes of a mount: it is seen by itself
         const auto refresh = [&] {
             scanInto(lists, "W", {}, &cache);
             same = same && !cache.keptLists() && lists == scan("W", {}, nullptr);
