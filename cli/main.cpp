@@ -227,7 +227,7 @@ int main(int argc, char* argv[])
     std::vector<ScannedFolder> scanned;
     std::vector<KeptEntry> kept;
     {
-        const KeepRule keep(keepOptions);  // the open files and locks of this moment
+        const KeepRule keep(keepOptions);  // the open files and locks, read once the scan first asks
         ScanWatchedFolders(watched, matcher, state.FoundFolders, state.FoundFiles, scanned, &keep,
                            parser.isSet(keptOption) ? &kept : nullptr);
     }

@@ -60,7 +60,7 @@ ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept, Scan
 {
     std::vector<std::string> watched = request.watched;
     const ExclusionMatcher exclusions(request.exclusions);
-    const KeepRule keep(request.keep);  // the open files and locks of this moment
+    const KeepRule keep(request.keep);  // the open files and locks, read once the scan first asks
     ScanLists lists;
     lists.held = request.held;
     lists.unchanged = ScanWatchedFolders(watched, exclusions, lists.folders, lists.files, lists.scanned, &keep, kept,

@@ -81,14 +81,17 @@ int main(int argc, char** argv)
     std::vector<ScannedFolder> scanned;
     bool keepOpen = false;
     double lastWall = 0;  // ms, of the last scan
-    auto scan = [&](ScanCache* cache) {
+    // A second cache, which never uses the kernel's notices, refreshes lists of its own.
+    FoundPaths timesFolders;
+    FoundPaths timesFiles;
+    auto scan = [&](ScanCache* cache, bool byTimes = false) {
         std::vector<std::string> watched{root};
-        FoundPaths& intoFolders = cache != nullptr ? folders : fullFolders;
-        FoundPaths& intoFiles = cache != nullptr ? files : fullFiles;
+        FoundPaths& intoFolders = cache == nullptr ? fullFolders : byTimes ? timesFolders : folders;
+        FoundPaths& intoFiles = cache == nullptr ? fullFiles : byTimes ? timesFiles : files;
         const double start = CpuMs();
         const auto wallStart = std::chrono::steady_clock::now();
         if (keepOpen) {
-            const KeepRule keep(KeepOptions{.keepOpen = true});  // the open files of this moment
+            const KeepRule keep(KeepOptions{.keepOpen = true});  // the open files, read once the scan first asks
             ScanWatchedFolders(watched, exclusions, intoFolders, intoFiles, scanned, &keep, nullptr, cache);
         } else {
             ScanWatchedFolders(watched, exclusions, intoFolders, intoFiles, scanned, nullptr, nullptr, cache);
@@ -121,9 +124,12 @@ int main(int argc, char** argv)
     for (const bool keeping : {false, true}) {
         keepOpen = keeping;
         ScanCache cache;
+        ScanCache timesCache(ScanCache::DefaultQuietTime, false);
         scan(&cache);
+        scan(&timesCache, true);
         std::vector<double> full;
         std::vector<double> refresh;
+        std::vector<double> timesRefresh;
         std::vector<double> fullWall;
         std::vector<double> refreshWall;
         for (int i = 0; i < runs; ++i) {
@@ -131,14 +137,19 @@ int main(int argc, char** argv)
             fullWall.push_back(lastWall);
             refresh.push_back(scan(&cache));
             refreshWall.push_back(lastWall);
+            timesRefresh.push_back(scan(&timesCache, true));
         }
         const Figures f = Summary(full);
         const Figures r = Summary(refresh);
+        const Figures t = Summary(timesRefresh);
         std::printf("tree: %zu folders, %zu files; %d runs each; CPU per scan, median (min-max)%s\n", folders.size(),
                     files.size(), runs, keeping ? "; keeping open files" : "");
         std::printf("  full scan          %8.2f ms (%.2f-%.2f)\n", f.median, f.low, f.high);
-        std::printf("  refresh, unchanged %8.2f ms (%.2f-%.2f), %s\n", r.median, r.low, r.high,
-                    cache.keptLists() ? "lists kept" : "listings reused");
+        std::printf("  refresh, unchanged %8.2f ms (%.2f-%.2f), %s%s\n", r.median, r.low, r.high,
+                    cache.keptLists() ? "lists kept" : "listings reused",
+                    cache.wentByNotices() ? ", by the kernel's notices" : "");
+        std::printf("  the same by each folder's times %8.2f ms (%.2f-%.2f), %s\n", t.median, t.low, t.high,
+                    timesCache.keptLists() ? "lists kept" : "listings reused");
         std::printf("  ratio refresh/full %8.3f\n", r.median / f.median);
         // The full scan reads ahead on several threads: its CPU is spread, its time shorter.
         const double fw = Summary(fullWall).median;
