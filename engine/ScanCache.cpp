@@ -83,6 +83,12 @@ ScanCache::ListsMark ScanCache::MarkOf(const FoundPaths& folders, const FoundPat
             files.empty() ? std::string() : files.back()};
 }
 
+void ScanCache::Meeting::add(std::size_t watched, std::string_view relative, const Stamp& stamp, bool times)
+{
+    met.push_back({stamp, paths.size(), static_cast<std::uint32_t>(watched), times});
+    paths.append(relative).push_back('\0');
+}
+
 bool ScanCache::Trusted(const Stamp& stamp, std::int64_t readStart, std::int64_t quietTime)
 {
     const bool coarse = stamp.modified % Second == 0 && stamp.changed % Second == 0;
@@ -102,7 +108,7 @@ void ScanCache::beginScan(const std::vector<std::string>& exclusionEndings)
     reads_ = 0;
     reuses_ = 0;
     for (auto& entry : folders_) entry.second.met = false;
-    meeting_.clear();
+    meeting_ = {};
     unlisting_.clear();
     watchedIndex_ = 0;
     sure_ = true;
@@ -112,19 +118,35 @@ bool ScanCache::unchanged(const std::vector<WatchedMark>& watched, const std::ve
                           const ListsMark& lists, const KeepRule* keep)
 {
     kept_ = false;
+    if (stillAsMet(watched, fds, lists, keep)) {
+        kept_ = true;
+        return true;
+    }
+    // The walk that follows records all of it again: the old record goes first, and the new
+    // one gets the room it took.
+    const std::size_t count = met_.met.size();
+    const std::size_t bytes = met_.paths.size();
+    met_ = {};
+    usable_ = false;
+    meeting_.met.reserve(count);
+    meeting_.paths.reserve(bytes);
+    return false;
+}
+
+bool ScanCache::stillAsMet(const std::vector<WatchedMark>& watched, const std::vector<int>& fds,
+                           const ListsMark& lists, const KeepRule* keep) const
+{
     const bool keeping = keep != nullptr && keep->active();
     if (keeping && keep->needsTimes()) return false;
     if (!usable_ || watched != watched_ || lists != lists_ || fds.size() != watched.size()) return false;
-    for (const Met& met : met_) {
+    for (const Met& met : met_.met) {
         const int fd = fds[met.watched];
         Stamp now;
-        if (fd < 0 || !StampAt(fd, met.relative.c_str(), now) || !(now.identity == met.stamp.identity)) return false;
+        if (fd < 0 || !StampAt(fd, met_.pathOf(met), now) || !(now.identity == met.stamp.identity)) return false;
         if (met.times && (now.modified != met.stamp.modified || now.changed != met.stamp.changed)) return false;
     }
     // The listings are those of the tree now: the same entries must be in use.
-    if (inUse(keeping ? keep : nullptr) != inUse_) return false;
-    kept_ = true;
-    return true;
+    return inUse(keeping ? keep : nullptr) == inUse_;
 }
 
 void ScanCache::beginWatched(std::size_t watchedIndex)
@@ -137,7 +159,7 @@ void ScanCache::leftOut(std::string_view relative, const FolderIdentity& identit
 {
     Stamp stamp;
     stamp.identity = identity;
-    meeting_.push_back({watchedIndex_, std::string(relative), stamp, false});
+    meeting_.add(watchedIndex_, relative, stamp, false);
 }
 
 void ScanCache::unopened(int rootFd, std::string_view relative, int error, std::string_view path)
@@ -152,7 +174,7 @@ void ScanCache::unopened(int rootFd, std::string_view relative, int error, std::
         sure_ = false;
         return;
     }
-    meeting_.push_back({watchedIndex_, name, stamp, true});
+    meeting_.add(watchedIndex_, name, stamp, true);
 }
 
 std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
@@ -204,7 +226,7 @@ void ScanCache::ReadStamp(int fd, ReadAhead& read)
 
 const FolderListing* ScanCache::reuse(std::string_view relative, const Stamp& stamp)
 {
-    meeting_.push_back({watchedIndex_, std::string(relative), stamp, true});
+    meeting_.add(watchedIndex_, relative, stamp, true);
     const auto found = folders_.find(Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount});
     if (found == folders_.end()) return nullptr;
     if (found->second.modified != stamp.modified || found->second.changed != stamp.changed) {
