@@ -183,8 +183,9 @@ std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
     if (keep == nullptr || !keep->active()) return used;
     for (const auto& [key, folder] : folders_) {
         if (keep->isLocked({key.device, key.inode})) used.push_back({key.device, key.inode});
-        for (const FolderListing::Item& item : folder.listing.items)
-            if (keep->openReason({key.device, item.inode}) != KeepReason::None) used.push_back({key.device, item.inode});
+        for (std::size_t i = 0; i < folder.listing.size(); ++i)
+            if (keep->openReason({key.device, folder.listing.inode(i)}) != KeepReason::None)
+                used.push_back({key.device, folder.listing.inode(i)});
     }
     std::sort(used.begin(), used.end(), [](const EntryId& a, const EntryId& b) {
         return a.device != b.device ? a.device < b.device : a.inode < b.inode;
@@ -236,7 +237,8 @@ const FolderListing* ScanCache::reuse(std::string_view relative, const Stamp& st
     --reads_;
     ++reuses_;
     found->second.met = true;
-    return &found->second.listing;
+    found->second.listing.restore(reused_);
+    return &reused_;
 }
 
 const FolderListing& ScanCache::listingRead(std::string_view relative, const ReadAhead& read,
@@ -249,7 +251,7 @@ const FolderListing& ScanCache::listingRead(std::string_view relative, const Rea
     }
     const Stamp& stamp = read.stamp;
     if (const FolderListing* kept = reuse(relative, stamp)) return *kept;
-    if (!Trusted(stamp, read.readStart, quietTime_)) {
+    if (!Trusted(stamp, read.readStart, quietTime_) || !KeptListing::Fits(listing)) {
         sure_ = false;
         return listing;
     }
@@ -257,8 +259,8 @@ const FolderListing& ScanCache::listingRead(std::string_view relative, const Rea
     folder.modified = stamp.modified;
     folder.changed = stamp.changed;
     folder.met = true;
-    folder.listing = listing;
-    return folder.listing;
+    folder.listing = KeptListing(listing);
+    return listing;
 }
 
 const FolderListing& ScanCache::listing(int fd, std::string_view relative)
@@ -272,18 +274,17 @@ const FolderListing& ScanCache::listing(int fd, std::string_view relative)
         return uncached_;
     }
     if (const FolderListing* kept = reuse(relative, stamp)) return *kept;
-    if (!Trusted(stamp, readStart, quietTime_)) {
+    ReadFolderListing(fd, uncached_);
+    if (!Trusted(stamp, readStart, quietTime_) || !KeptListing::Fits(uncached_)) {
         sure_ = false;
-        ReadFolderListing(fd, uncached_);
         return uncached_;
     }
     Folder& folder = folders_[Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount}];
     folder.modified = stamp.modified;
     folder.changed = stamp.changed;
     folder.met = true;
-    ReadFolderListing(fd, uncached_);
-    folder.listing = uncached_;  // a copy holds no room to grow: the cache keeps many
-    return folder.listing;
+    folder.listing = KeptListing(uncached_);
+    return uncached_;
 }
 
 }  // namespace scratchwell

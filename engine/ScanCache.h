@@ -155,7 +155,7 @@ private:
     struct Folder {
         std::int64_t modified;
         std::int64_t changed;
-        FolderListing listing;
+        KeptListing listing;
         bool met;  // by the scan running now
     };
 
@@ -181,6 +181,7 @@ private:
     std::vector<std::string> exclusions_;
     std::int64_t clockOffset_ = 0;  // wall clock minus boot clock at the last scan
     FolderListing uncached_;
+    FolderListing reused_;  // a kept listing as the walk reads it
     // What the scan running now met, and what the last complete one met.
     Meeting meeting_;
     Meeting met_;

@@ -6,6 +6,7 @@
 #include "Desktop.h"
 #include "DragOutline.h"
 #include "FolderOps.h"
+#include "HeapUse.h"
 #include "MiniCaption.h"
 #include "OffThread.h"
 #include "ProgramEnd.h"
@@ -294,10 +295,12 @@ void frmStatus::StartScan()
 void frmStatus::ScanFinished(ScanLists lists)
 {
     scanRunning_ = false;
+    const bool replaced = !lists.unchanged;
     if (!ApplyScan(state_, std::move(lists))) {
         StartScan();  // the lists it found unchanged were replaced or lent meanwhile
         return;
     }
+    if (replaced) ReturnFreeHeap();  // what the last lists and the scan's own buffers held
     clear_->ListsReplaced();
     const bool found = !state_.FoundFiles.empty() || !state_.FoundFolders.empty();
     SetCommandsEnabled(found);
