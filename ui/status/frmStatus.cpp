@@ -3,6 +3,7 @@
 #include "BackgroundClear.h"
 #include "BasketPictures.h"
 #include "BusyPointer.h"
+#include "ClearReport.h"
 #include "Desktop.h"
 #include "DragOutline.h"
 #include "FolderOps.h"
@@ -17,6 +18,7 @@
 #include "StatusTray.h"
 #include "StatusWindowOpeners.h"
 #include "DesignUnits.h"
+#include "Dialogs.h"
 #include "WindowHelpers.h"
 #include "codeMain.h"
 
@@ -311,6 +313,7 @@ void frmStatus::ScanFinished(ScanLists lists)
     SetCommandsEnabled(!state_.FoundFiles.empty() || !state_.FoundFolders.empty());
     UpdateIcon();
     SetTimersFromIndex();
+    TellRefusedFolders();
     if (rescanWanted_) {
         rescanWanted_ = false;
         StartScan();
@@ -318,6 +321,21 @@ void frmStatus::ScanFinished(ScanLists lists)
         unsetCursor();
     }
     emit Refreshed();
+}
+
+void frmStatus::TellRefusedFolders()
+{
+    const QString text = RefusedFoldersText(state_.ScannedFolders, toldRefusals_);
+    if (text.isEmpty()) return;
+    // Shown from the event loop, not from within the scan's end; no tick meanwhile.
+    QTimer::singleShot(0, this, [this, text] {
+        for (QTimer* timer : timedUpdate_) timer->stop();
+        ++windowsOpen_;
+        services_.dialogs.messageBox(this, text, QCoreApplication::translate("ClearReport", ClearReportTitle),
+                                     MessageIcon::Warning, MessageButtons::Ok);
+        --windowsOpen_;
+        SetTimersFromIndex();
+    });
 }
 
 void frmStatus::SetTimersFromIndex()
