@@ -4,6 +4,10 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,14 +58,42 @@ bool XServerAnswers(const std::string& display)
     return answers;
 }
 
-// Why Qt's X11 platform, the one it takes unless told otherwise, cannot start; empty when
-// it can or when another platform is to be used (then its failure is Qt's to report).
+// Where libwayland-client would connect: WAYLAND_DISPLAY (default wayland-0), relative to
+// XDG_RUNTIME_DIR unless it is a full path.
+std::string WaylandProblem()
+{
+    if (!Env("WAYLAND_SOCKET").empty()) return {};  // a connection handed over by the parent
+    std::string_view name = Env("WAYLAND_DISPLAY");
+    if (name.empty()) name = "wayland-0";
+    std::string path(name);
+    if (!name.starts_with('/')) {
+        const std::string_view runtime = Env("XDG_RUNTIME_DIR");
+        if (runtime.empty()) return "XDG_RUNTIME_DIR is not set for WAYLAND_DISPLAY=" + path;
+        path = std::string(runtime) + "/" + path;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string unanswered = "no Wayland compositor answers at WAYLAND_DISPLAY=" + std::string(name);
+    if (path.size() >= sizeof address.sun_path) return unanswered;
+    path.copy(address.sun_path, path.size());
+    const int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socketFd < 0) return unanswered;
+    const bool answers = connect(socketFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(socketFd);
+    return answers ? std::string() : unanswered;
+}
+
+// Why the platform Qt is about to take (X11 unless told otherwise, Wayland when only a
+// Wayland socket is named) cannot start; empty when it can or when another platform, or a
+// list of them to fall back along, is to be used (then a failure is Qt's to report).
 std::string DisplayProblem(int argc, const char* const argv[])
 {
     const std::string_view platform = QtSetting(argc, argv, "platform", "QT_QPA_PLATFORM");
     const bool wayland = !Env("WAYLAND_DISPLAY").empty();
-    if (platform.empty() ? wayland : platform != "xcb") return {};
     const std::string display(QtSetting(argc, argv, "display", "DISPLAY"));
+    if (platform.empty() ? wayland && display.empty() : platform == "wayland" || platform == "wayland-egl")
+        return WaylandProblem();
+    if (platform.empty() ? wayland : platform != "xcb") return {};
     if (display.empty())
         return wayland || !platform.empty() ? "DISPLAY is not set" : "neither DISPLAY nor WAYLAND_DISPLAY is set";
     if (!XServerAnswers(display)) return "no X server answers at DISPLAY=" + display;

@@ -59,6 +59,8 @@ public:
 
     // Files kept by ListSubfolders and not yet handed out by ListFiles.
     std::size_t keptFileCount() const { return keptCount_; }
+    // Makes room in foundFiles for exactly what ListFiles and ListFilesAt will still hand out.
+    void reserveKept(FoundPaths& foundFiles) const;
 
     // The sub-folders ListSubfolders found but could not list, with the errno; handed out once.
     struct UnlistedFolder {
@@ -72,6 +74,7 @@ private:
     struct KeptFiles {
         std::size_t offset = 0;
         std::size_t count = 0;
+        std::size_t bytes = 0;  // of the names, without their NULs
         bool pending = false;  // listed, and not handed out yet
     };
 

@@ -59,6 +59,21 @@ for case in "DISPLAY=not-a-display|/s|no X server answers at DISPLAY=not-a-displ
     fail "$setting printed: $(cat "$work/err")"
 done
 
+# A Wayland socket named (alone, or asked for) where no compositor listens.
+mkdir -p "$work/runtime"
+for case in "WAYLAND_DISPLAY=wayland-9||no Wayland compositor answers at WAYLAND_DISPLAY=wayland-9" \
+            "WAYLAND_DISPLAY=$work/runtime/gone|/s|no Wayland compositor answers at WAYLAND_DISPLAY=$work/runtime/gone" \
+            "QT_QPA_PLATFORM=wayland||no Wayland compositor answers at WAYLAND_DISPLAY=wayland-0"; do
+  IFS='|' read -r setting args reason <<<"$case"
+  status=0
+  # shellcheck disable=SC2086
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$work/config" \
+    XDG_RUNTIME_DIR="$work/runtime" "$setting" "$SCRATCHWELL" $args >"$work/out" 2>"$work/err" || status=$?
+  [[ $status == 1 ]] || fail "$setting: status $status"
+  [[ $(cat "$work/err") == "scratchwell: cannot connect to a display: $reason" ]] ||
+    fail "$setting printed: $(cat "$work/err")"
+done
+
 # Nothing started: no settings written, no lock taken.
 [[ ! -e $work/config ]] || fail "settings were written: $(find "$work/config")"
 

@@ -42,7 +42,7 @@ Shown ShowWindows()
     codeMain state;
     NoOpeners openers;
     fakes::FakeDesktop desktop;
-    desktop.placesWindows = false;  // X11: Stay On Top is a plain menu item
+    desktop.placesWindows = false;  // the compositor places windows, as under Wayland
     Shown shown;
     {
         frmStatus status(state, fake.services, openers, desktop);
