@@ -37,7 +37,8 @@ public:
           keeper_(keeper),
           cache_(cache),
           cacheWasEmpty_(cache != nullptr && cache->folderCount() == 0),
-          readers_(readers)
+          readers_(readers),
+          ageRule_(keeper != nullptr ? keeper->ageRule() : nullptr)
     {
     }
 
@@ -60,6 +61,12 @@ public:
     // Files kept by ListSubfolders and not yet handed out by ListFiles.
     std::size_t keptFileCount() const { return keptCount_; }
 
+    // With a keeper that judges ages: the reasons the readers read for the folders found and
+    // the files handed out so far, in the lists' order (AgeUnread for those read on this
+    // thread, left to ReadAgeReasons); handed out once. Right only for lists that were empty
+    // when this scan began and were filled in order by ListSubfolders and ListFiles.
+    AgeReasons takeAges() { return std::exchange(ages_, {}); }
+
     // The sub-folders ListSubfolders found but could not list, with the errno; handed out once.
     struct UnlistedFolder {
         std::string path;
@@ -73,6 +80,7 @@ private:
         std::size_t offset = 0;
         std::size_t count = 0;
         bool pending = false;  // listed, and not handed out yet
+        std::size_t firstAge = 0;  // where their age reasons begin in keptAges_
     };
 
     const FolderListing& read(int fd, const std::string& path);
@@ -99,6 +107,9 @@ private:
     // The file names of every folder listed, each followed by a NUL, in one arena: a scan
     // holds those of the whole tree until the lists are made.
     std::string keptNames_;
+    const KeepRule* ageRule_ = nullptr;  // the keeper's, when it judges ages
+    std::vector<KeepReason> keptAges_;   // with it: one per name in keptNames_
+    AgeReasons ages_;                    // with it: those of the lists so far
     std::vector<std::pair<std::string, KeptFiles>> keptTops_;  // the watched folders, by path
     std::vector<KeptFiles> keptBelow_;  // the folders below, by position in the folders' list
     const FoundPaths* folders_ = nullptr;  // that list
