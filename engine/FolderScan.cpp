@@ -49,9 +49,9 @@ const FolderListing& FolderScan::read(int fd, const std::string& path)
     return listing_;
 }
 
-unsigned FolderScan::DefaultReaders()
+unsigned FolderScan::DefaultReaders(bool ages)
 {
-    constexpr unsigned most = 6;
+    const unsigned most = ages ? 12 : 6;
     const unsigned cores = std::thread::hardware_concurrency();
     return cores <= 1 ? 0 : std::min(cores, most);
 }
@@ -299,7 +299,8 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
     foundFolders.clear();
     foundFiles.clear();
     ScanKeeper keeper(keep, kept);
-    FolderScan scan(exclusions, identities, keep != nullptr ? &keeper : nullptr, cache);
+    FolderScan scan(exclusions, identities, keep != nullptr ? &keeper : nullptr, cache,
+                    FolderScan::DefaultReaders(keeper.ageRule() != nullptr));
     for (std::size_t n = 0; n < scanned.size(); ++n) {
         if (fds[n] < 0) continue;
         if (cache != nullptr) cache->beginWatched(n);

@@ -31,7 +31,7 @@ public:
     // folder are read ahead by readers threads (none: one after another on the calling
     // thread), each with its own descriptors; the lists are the same either way.
     FolderScan(const ExclusionMatcher& exclusions, std::vector<FolderIdentity> watched = {},
-               ScanKeeper* keeper = nullptr, ScanCache* cache = nullptr, unsigned readers = DefaultReaders())
+               ScanKeeper* keeper = nullptr, ScanCache* cache = nullptr, unsigned readers = DefaultReaders(false))
         : exclusions_(exclusions),
           watched_(std::move(watched)),
           keeper_(keeper),
@@ -42,8 +42,10 @@ public:
     {
     }
 
-    // A few, on a machine with several cores; none on a single core.
-    static unsigned DefaultReaders();
+    // A few, on a machine with several cores; none on a single core. More when they also read
+    // each entry's times for an age rule: a stat per entry is most of the work then, and it
+    // shares out well.
+    static unsigned DefaultReaders(bool ages);
 
     // Appends every sub-folder below path, the watched folder open at fd, at any depth: a
     // folder's own sub-folders stand together, each followed later by its own, so every folder
