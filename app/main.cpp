@@ -1,4 +1,5 @@
 #include "EarlyCommandLine.h"
+#include "HeapUse.h"
 #include "InstanceLock.h"
 #include "ProgramWindows.h"
 #include "QtDesktop.h"
@@ -31,6 +32,7 @@ private:
 int main(int argc, char* argv[])
 {
     using namespace scratchwell;
+    ShareOneHeap();
     if (const auto status = HandleEarlyCommandLine(argc, argv)) return *status;
 
     const WindowSystemChoice windowSystem;

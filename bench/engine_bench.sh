@@ -83,18 +83,22 @@ small="$work/small"
 "$maketree" "$small" 2 5 10 96
 find "$small" -mindepth 1 >/dev/null
 "$cli" status --folder "$small" >/dev/null
-small_tool=() small_find=()
+small_tool=() small_plain=() small_find=()
 for ((i = 0; i < scan_runs * 2; i++)); do
   small_tool+=("$(time_us "$cli" status --folder "$small")")
+  small_plain+=("$(time_us "$cli" status --no-keep-open --folder "$small")")
   small_find+=("$(time_us find "$small" -mindepth 1)")
 done
 st_small=$(printf '%s\n' "${small_tool[@]}" | median)
+sp_small=$(printf '%s\n' "${small_plain[@]}" | median)
 sf_small=$(printf '%s\n' "${small_find[@]}" | median)
 echo
 echo "small  tree of $(find "$small" -mindepth 1 | wc -l) entries, $((scan_runs * 2)) scans"
-echo "small  scratchwell-cli status  median $(ms "$st_small")"
+echo "small  scratchwell-cli status  median $(ms "$st_small")  (keeps open files and locked folders)"
+echo "small  status --no-keep-open   median $(ms "$sp_small")  (plain scan)"
 echo "small  find ROOT -mindepth 1   median $(ms "$sf_small")"
 echo "small  ratio tool/find         $(ratio "$st_small" "$sf_small")"
+echo "small  ratio plain/find        $(ratio "$sp_small" "$sf_small")"
 rm -rf "$small"
 
 # Peak memory of a scan and of a clear of the whole tree.
@@ -133,7 +137,7 @@ echo "clear  rm -rf                  median $(ms "$cr")"
 echo "clear  ratio tool/rm           $(ratio "$ct" "$cr")"
 echo
 echo "peak memory  status $(awk -v k="$scan_rss" 'BEGIN { printf "%.1f MiB", k / 1024 }'), clear $(awk -v k="$clear_rss" 'BEGIN { printf "%.1f MiB", k / 1024 }')"
-echo "goals: scan ratio <= 1.0, clear ratio <= 1.05, peak memory < 64 MiB,"
+echo "goals: scan ratio <= 0.7 (small tree <= 1.0), clear ratio <= 1.05, peak memory < 64 MiB,"
 echo "       open files cost <= 20 ms, age ratio <= 2"
 
 stall="$build/bench/stall/scratchwell-bench-stall"

@@ -116,6 +116,17 @@ bool ReportClear(const std::vector<ClearFailure>& failures, Dialogs& dialogs, QW
     return false;
 }
 
+QString RefusedFoldersText(const std::vector<ScannedFolder>& scanned, std::set<std::string>& told)
+{
+    QString text;
+    for (const ScannedFolder& folder : scanned) {
+        if (folder.refusal >= 0 || !told.insert(folder.path).second) continue;
+        text += QLatin1Char('\n') + QFile::decodeName(QByteArray::fromStdString(folder.path)) + QStringLiteral(": ") + ErrorText(folder.refusal);
+    }
+    if (text.isEmpty()) return {};
+    return QCoreApplication::translate("RefusedFolders", "These folders are NOT watched and never cleared!!\n") + text;
+}
+
 bool ClearFolders(const codeMain& state, Dialogs& dialogs, QWidget* owner)
 {
     AssertStateThread();

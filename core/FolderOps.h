@@ -6,6 +6,7 @@
 #include "ScanKeeper.h"
 
 #include <QStringList>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,13 @@ ClearRequest PrepareClear(codeMain& state);
 void ReturnClearedLists(codeMain& state, ClearRequest request);
 std::vector<ClearFailure> RunClear(const ClearRequest& request, ClearProgress* progress = nullptr);
 bool ReportClear(const std::vector<ClearFailure>& failures, Dialogs& dialogs, QWidget* owner);
+
+// The text that names the watched folders the last scan refused by a rule of their own (the
+// root, the home folder, a system folder, another user's link) and that are not yet in told,
+// each with its rule; they are added to told. Empty when there is none. A folder that is
+// missing or cannot be read is not named: the start-up check asks about those, and a clear
+// reports them. Without this, a refused folder would only look empty.
+QString RefusedFoldersText(const std::vector<ScannedFolder>& scanned, std::set<std::string>& told);
 
 // Deletes what the last scan found, files last to first, then folders last to first, never
 // the watched folders and never anything outside them. Failures are reported together in

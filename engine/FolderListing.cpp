@@ -1,6 +1,8 @@
 #include "FolderListing.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,6 +10,73 @@
 #include <unistd.h>
 
 namespace scratchwell {
+
+namespace {
+
+std::size_t NameBytes(const FolderListing& listing)
+{
+    std::size_t bytes = 0;
+    for (const FolderListing::Item& item : listing.items) bytes += item.length();
+    return bytes;
+}
+
+}  // namespace
+
+bool KeptListing::Fits(const FolderListing& listing)
+{
+    constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max() / 2;  // the offsets' room
+    return listing.items.size() <= most && NameBytes(listing) <= most;
+}
+
+KeptListing::KeptListing(const FolderListing& listing)
+{
+    const std::size_t bytes = NameBytes(listing);
+    count_ = static_cast<std::uint32_t>(listing.items.size());
+    nameBytes_ = static_cast<std::uint32_t>(bytes);
+    const std::size_t units = count_ + (count_ * sizeof(std::uint32_t) + nameBytes_ + 7) / 8;
+    if (units == 0) return;
+    block_ = std::make_unique_for_overwrite<std::uint64_t[]>(units);
+    auto* offsets = reinterpret_cast<std::uint32_t*>(block_.get() + count_);
+    char* names = reinterpret_cast<char*>(offsets + count_);
+    std::uint32_t at = 0;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const FolderListing::Item& item = listing.items[i];
+        block_[i] = item.inode;
+        offsets[i] = (at << 1) | (item.folder() ? 1 : 0);
+        std::memcpy(names + at, listing.names.data() + item.offset(), item.length());
+        at += static_cast<std::uint32_t>(item.length());
+    }
+}
+
+const std::uint32_t* KeptListing::offsets() const
+{
+    return reinterpret_cast<const std::uint32_t*>(block_.get() + count_);
+}
+
+const char* KeptListing::names() const
+{
+    return reinterpret_cast<const char*>(offsets() + count_);
+}
+
+ino_t KeptListing::inode(std::size_t index) const
+{
+    return static_cast<ino_t>(block_[index]);
+}
+
+void KeptListing::restore(FolderListing& listing) const
+{
+    listing.items.clear();
+    listing.names.clear();
+    if (count_ == 0) return;
+    listing.names.assign(names(), nameBytes_);
+    listing.items.reserve(count_);
+    const std::uint32_t* offset = offsets();
+    for (std::size_t i = 0; i < count_; ++i) {
+        const std::size_t start = offset[i] >> 1;
+        const std::size_t end = i + 1 < count_ ? offset[i + 1] >> 1 : nameBytes_;
+        listing.items.emplace_back(start, end - start, inode(i), (offset[i] & 1) != 0);
+    }
+}
 
 void ReadFolderListing(int fd, FolderListing& listing)
 {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <string_view>
@@ -32,6 +33,31 @@ struct FolderListing {
     std::vector<Item> items;
 
     std::string_view name(const Item& item) const { return {names.data() + item.offset(), item.length()}; }
+};
+
+// A listing as a scan cache keeps it, for every folder of a tree: one block of bytes with
+// each entry's inode, then each entry's name offset (its lowest bit: a folder), then the names
+// in the listing's order, so that a name ends where the next one starts (12 bytes and the name
+// an entry, where a FolderListing needs 16 bytes and the name in two blocks).
+class KeptListing {
+public:
+    KeptListing() = default;
+    // listing must fit: at most 2 GiB of names and as many entries.
+    explicit KeptListing(const FolderListing& listing);
+    static bool Fits(const FolderListing& listing);
+
+    std::size_t size() const { return count_; }
+    ino_t inode(std::size_t index) const;
+    // Writes the listing into listing (replacing what it held).
+    void restore(FolderListing& listing) const;
+
+private:
+    const std::uint32_t* offsets() const;
+    const char* names() const;
+
+    std::unique_ptr<std::uint64_t[]> block_;  // 8-byte units, so that the inodes are aligned
+    std::uint32_t count_ = 0;
+    std::uint32_t nameBytes_ = 0;
 };
 
 // Reads the folder behind fd into listing, sorted by name bytes; fd stays open and usable.

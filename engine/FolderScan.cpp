@@ -103,7 +103,7 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
         return keeper_ != nullptr &&
                keeper_->judge(path, name, item.inode, item.folder()) == ScanKeeper::Verdict::Keep;
     };
-    KeptFiles kept{keptNames_.size(), 0, true, keptAges_.size()};
+    KeptFiles kept{keptNames_.size(), 0, 0, true, keptAges_.size()};
     // The ages the readers read, when they read this very listing (a cache may hand back
     // another it holds); the others are read once the walk is done.
     const bool agesRead = ageRule_ != nullptr && ahead != nullptr && ahead->ages.size() == listing.items.size() &&
@@ -133,6 +133,7 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
             keptNames_.append(name).push_back('\0');
             if (ageRule_ != nullptr) keptAges_.push_back(ageOf(index));
             ++kept.count;
+            kept.bytes += name.size();
         }
     }
     keptCount_ += kept.count;
@@ -191,7 +192,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                     if (early->error != 0) {
                         unlisted_.push_back({folder, early->error});
                         if (cache_ != nullptr) cache_->unopened(root, relative(folder), early->error, folder);
-                        keep(position, {0, 0, true});
+                        keep(position, {0, 0, 0, true});
                         continue;
                     }
                     before = foundFolders.size();
@@ -204,7 +205,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
             if (fd < 0) {
                 unlisted_.push_back({folder, errno});
                 if (cache_ != nullptr) cache_->unopened(root, relative(folder), errno, folder);
-                keep(position, {0, 0, true});  // cannot be listed: no files, and nothing below it is found
+                keep(position, {0, 0, 0, true});  // cannot be listed: no files, and nothing below it is found
                 continue;
             }
             before = foundFolders.size();
@@ -226,6 +227,22 @@ void FolderScan::handOut(KeptFiles& kept, std::string_view path, FoundPaths& fou
         start = end + 1;
     }
     keptCount_ -= kept.count;
+}
+
+void FolderScan::reserveKept(FoundPaths& foundFiles) const
+{
+    std::size_t text = 0;
+    std::size_t runs = 0;
+    const auto add = [&](const KeptFiles& kept, std::size_t folderLength) {
+        if (!kept.pending || kept.count == 0) return;
+        text += kept.bytes + folderLength;
+        ++runs;
+    };
+    for (const auto& [top, kept] : keptTops_) add(kept, top.size());
+    if (folders_ != nullptr)
+        for (std::size_t position = 0; position < keptBelow_.size() && position < folders_->size(); ++position)
+            add(keptBelow_[position], folders_->folderOf(position).size() + folders_->nameOf(position).size());
+    foundFiles.reserveMore(keptCount_, text, runs);
 }
 
 void FolderScan::ListFiles(std::string& path, FoundPaths& foundFiles)
@@ -308,7 +325,7 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
         scanned[n].unlisted = scan.takeUnlisted();
         scan.ListFiles(scanned[n].path, foundFiles);
     }
-    foundFiles.reserve(foundFiles.size() + scan.keptFileCount());
+    scan.reserveKept(foundFiles);
     const std::size_t count = foundFolders.size();
     for (std::size_t k = 0; k < count; ++k) scan.ListFilesAt(k, foundFiles);
     // The watched folders stay open until what stays has been read relative to them.

@@ -62,6 +62,8 @@ public:
 
     // Files kept by ListSubfolders and not yet handed out by ListFiles.
     std::size_t keptFileCount() const { return keptCount_; }
+    // Makes room in foundFiles for exactly what ListFiles and ListFilesAt will still hand out.
+    void reserveKept(FoundPaths& foundFiles) const;
 
     // With a keeper that judges ages: the reasons the readers read for the folders found and
     // the files handed out so far, in the lists' order (AgeUnread for those read on this
@@ -81,6 +83,7 @@ private:
     struct KeptFiles {
         std::size_t offset = 0;
         std::size_t count = 0;
+        std::size_t bytes = 0;  // of the names, without their NULs
         bool pending = false;  // listed, and not handed out yet
         std::size_t firstAge = 0;  // where their age reasons begin in keptAges_
     };

@@ -83,6 +83,14 @@ std::string FoundPaths::operator[](std::size_t index) const
     return path;
 }
 
+void FoundPaths::reserveMore(std::size_t entries, std::size_t textBytes, std::size_t folders)
+{
+    Data& data = own();
+    data.entries.reserve(data.entries.size() + entries);
+    data.text.reserve(data.text.size() + textBytes);
+    data.folders.reserve(data.folders.size() + folders);
+}
+
 void FoundPaths::clear()
 {
     data_.reset();

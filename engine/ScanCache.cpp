@@ -83,6 +83,12 @@ ScanCache::ListsMark ScanCache::MarkOf(const FoundPaths& folders, const FoundPat
             files.empty() ? std::string() : files.back()};
 }
 
+void ScanCache::Meeting::add(std::size_t watched, std::string_view relative, const Stamp& stamp, bool times)
+{
+    met.push_back({stamp, paths.size(), static_cast<std::uint32_t>(watched), times});
+    paths.append(relative).push_back('\0');
+}
+
 bool ScanCache::Trusted(const Stamp& stamp, std::int64_t readStart, std::int64_t quietTime)
 {
     const bool coarse = stamp.modified % Second == 0 && stamp.changed % Second == 0;
@@ -102,7 +108,7 @@ void ScanCache::beginScan(const std::vector<std::string>& exclusionEndings)
     reads_ = 0;
     reuses_ = 0;
     for (auto& entry : folders_) entry.second.met = false;
-    meeting_.clear();
+    meeting_ = {};
     unlisting_.clear();
     watchedIndex_ = 0;
     sure_ = true;
@@ -112,19 +118,35 @@ bool ScanCache::unchanged(const std::vector<WatchedMark>& watched, const std::ve
                           const ListsMark& lists, const KeepRule* keep)
 {
     kept_ = false;
+    if (stillAsMet(watched, fds, lists, keep)) {
+        kept_ = true;
+        return true;
+    }
+    // The walk that follows records all of it again: the old record goes first, and the new
+    // one gets the room it took.
+    const std::size_t count = met_.met.size();
+    const std::size_t bytes = met_.paths.size();
+    met_ = {};
+    usable_ = false;
+    meeting_.met.reserve(count);
+    meeting_.paths.reserve(bytes);
+    return false;
+}
+
+bool ScanCache::stillAsMet(const std::vector<WatchedMark>& watched, const std::vector<int>& fds,
+                           const ListsMark& lists, const KeepRule* keep) const
+{
     const bool keeping = keep != nullptr && keep->active();
     if (keeping && keep->needsTimes()) return false;
     if (!usable_ || watched != watched_ || lists != lists_ || fds.size() != watched.size()) return false;
-    for (const Met& met : met_) {
+    for (const Met& met : met_.met) {
         const int fd = fds[met.watched];
         Stamp now;
-        if (fd < 0 || !StampAt(fd, met.relative.c_str(), now) || !(now.identity == met.stamp.identity)) return false;
+        if (fd < 0 || !StampAt(fd, met_.pathOf(met), now) || !(now.identity == met.stamp.identity)) return false;
         if (met.times && (now.modified != met.stamp.modified || now.changed != met.stamp.changed)) return false;
     }
     // The listings are those of the tree now: the same entries must be in use.
-    if (inUse(keeping ? keep : nullptr) != inUse_) return false;
-    kept_ = true;
-    return true;
+    return inUse(keeping ? keep : nullptr) == inUse_;
 }
 
 void ScanCache::beginWatched(std::size_t watchedIndex)
@@ -137,7 +159,7 @@ void ScanCache::leftOut(std::string_view relative, const FolderIdentity& identit
 {
     Stamp stamp;
     stamp.identity = identity;
-    meeting_.push_back({watchedIndex_, std::string(relative), stamp, false});
+    meeting_.add(watchedIndex_, relative, stamp, false);
 }
 
 void ScanCache::unopened(int rootFd, std::string_view relative, int error, std::string_view path)
@@ -152,7 +174,7 @@ void ScanCache::unopened(int rootFd, std::string_view relative, int error, std::
         sure_ = false;
         return;
     }
-    meeting_.push_back({watchedIndex_, name, stamp, true});
+    meeting_.add(watchedIndex_, name, stamp, true);
 }
 
 std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
@@ -161,8 +183,9 @@ std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
     if (keep == nullptr || !keep->active()) return used;
     for (const auto& [key, folder] : folders_) {
         if (keep->isLocked({key.device, key.inode})) used.push_back({key.device, key.inode});
-        for (const FolderListing::Item& item : folder.listing.items)
-            if (keep->openReason({key.device, item.inode}) != KeepReason::None) used.push_back({key.device, item.inode});
+        for (std::size_t i = 0; i < folder.listing.size(); ++i)
+            if (keep->openReason({key.device, folder.listing.inode(i)}) != KeepReason::None)
+                used.push_back({key.device, folder.listing.inode(i)});
     }
     std::sort(used.begin(), used.end(), [](const EntryId& a, const EntryId& b) {
         return a.device != b.device ? a.device < b.device : a.inode < b.inode;
@@ -204,7 +227,7 @@ void ScanCache::ReadStamp(int fd, ReadAhead& read)
 
 const FolderListing* ScanCache::reuse(std::string_view relative, const Stamp& stamp)
 {
-    meeting_.push_back({watchedIndex_, std::string(relative), stamp, true});
+    meeting_.add(watchedIndex_, relative, stamp, true);
     const auto found = folders_.find(Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount});
     if (found == folders_.end()) return nullptr;
     if (found->second.modified != stamp.modified || found->second.changed != stamp.changed) {
@@ -214,7 +237,8 @@ const FolderListing* ScanCache::reuse(std::string_view relative, const Stamp& st
     --reads_;
     ++reuses_;
     found->second.met = true;
-    return &found->second.listing;
+    found->second.listing.restore(reused_);
+    return &reused_;
 }
 
 const FolderListing& ScanCache::listingRead(std::string_view relative, const ReadAhead& read,
@@ -227,7 +251,7 @@ const FolderListing& ScanCache::listingRead(std::string_view relative, const Rea
     }
     const Stamp& stamp = read.stamp;
     if (const FolderListing* kept = reuse(relative, stamp)) return *kept;
-    if (!Trusted(stamp, read.readStart, quietTime_)) {
+    if (!Trusted(stamp, read.readStart, quietTime_) || !KeptListing::Fits(listing)) {
         sure_ = false;
         return listing;
     }
@@ -235,8 +259,8 @@ const FolderListing& ScanCache::listingRead(std::string_view relative, const Rea
     folder.modified = stamp.modified;
     folder.changed = stamp.changed;
     folder.met = true;
-    folder.listing = listing;
-    return folder.listing;
+    folder.listing = KeptListing(listing);
+    return listing;
 }
 
 const FolderListing& ScanCache::listing(int fd, std::string_view relative)
@@ -250,18 +274,17 @@ const FolderListing& ScanCache::listing(int fd, std::string_view relative)
         return uncached_;
     }
     if (const FolderListing* kept = reuse(relative, stamp)) return *kept;
-    if (!Trusted(stamp, readStart, quietTime_)) {
+    ReadFolderListing(fd, uncached_);
+    if (!Trusted(stamp, readStart, quietTime_) || !KeptListing::Fits(uncached_)) {
         sure_ = false;
-        ReadFolderListing(fd, uncached_);
         return uncached_;
     }
     Folder& folder = folders_[Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount}];
     folder.modified = stamp.modified;
     folder.changed = stamp.changed;
     folder.met = true;
-    ReadFolderListing(fd, uncached_);
-    folder.listing = uncached_;  // a copy holds no room to grow: the cache keeps many
-    return folder.listing;
+    folder.listing = KeptListing(uncached_);
+    return uncached_;
 }
 
 }  // namespace scratchwell

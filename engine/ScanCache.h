@@ -81,6 +81,7 @@ public:
     // descriptors (-1 for those not scanned), in the order of watched. With a rule that keeps
     // open files and locked folders, also the same entries of the tree are open or locked as
     // then; a rule with an age never finds the tree unchanged (ages change by themselves).
+    // When false, the record of what the last scan met is dropped: the walk makes it again.
     bool unchanged(const std::vector<WatchedMark>& watched, const std::vector<int>& fds, const ListsMark& lists,
                    const KeepRule* keep = nullptr);
 
@@ -137,20 +138,30 @@ private:
         std::size_t operator()(const Key& key) const;
     };
     // One thing the last scan met: a folder listed or unopened (times compared), or one left out.
+    // The paths, NUL-terminated, stand one after another in a text of their own: a tree has
+    // as many of these as folders.
     struct Met {
-        std::size_t watched;
-        std::string relative;
         Stamp stamp;
+        std::size_t relative;  // offset of the path in the text
+        std::uint32_t watched;
         bool times;
+    };
+    struct Meeting {
+        std::vector<Met> met;
+        std::string paths;
+        void add(std::size_t watched, std::string_view relative, const Stamp& stamp, bool times);
+        const char* pathOf(const Met& one) const { return paths.c_str() + one.relative; }
     };
     struct Folder {
         std::int64_t modified;
         std::int64_t changed;
-        FolderListing listing;
+        KeptListing listing;
         bool met;  // by the scan running now
     };
 
     bool cachedFileSystem(int fd, dev_t device);
+    bool stillAsMet(const std::vector<WatchedMark>& watched, const std::vector<int>& fds, const ListsMark& lists,
+                    const KeepRule* keep) const;
     // The entries of the kept listings (and the folders themselves) that keep holds open or
     // locked, in a fixed order; empty without an active rule.
     std::vector<EntryId> inUse(const KeepRule* keep) const;
@@ -170,9 +181,10 @@ private:
     std::vector<std::string> exclusions_;
     std::int64_t clockOffset_ = 0;  // wall clock minus boot clock at the last scan
     FolderListing uncached_;
+    FolderListing reused_;  // a kept listing as the walk reads it
     // What the scan running now met, and what the last complete one met.
-    std::vector<Met> meeting_;
-    std::vector<Met> met_;
+    Meeting meeting_;
+    Meeting met_;
     std::vector<WatchedMark> watched_;
     ListsMark lists_;
     std::vector<EntryId> inUse_;  // of the last scan

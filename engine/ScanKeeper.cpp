@@ -30,7 +30,8 @@ void ScanKeeper::beginFolder(const EntryId& identity, const std::string& path)
 {
     if (!active() || !rule_->keepsOpen()) return;
     device_ = identity.device;
-    listed_.emplace_back(identity, path);
+    listed_.emplace_back(identity, listedPaths_.size());
+    listedPaths_.append(path).push_back('\0');
 }
 
 ScanKeeper::Verdict ScanKeeper::judge(const std::string& folderPath, std::string_view name, ino_t inode, bool folder)
@@ -69,7 +70,7 @@ std::vector<std::string> ScanKeeper::lockedFolders() const
     std::vector<std::string> locked;
     if (!active() || !rule_->keepsOpen() || !rule_->anyLocked()) return locked;
     for (const auto& [id, path] : listed_)
-        if (rule_->isLocked(id)) locked.push_back(path);
+        if (rule_->isLocked(id)) locked.emplace_back(listedPaths_.c_str() + path);
     std::sort(locked.begin(), locked.end());
     std::vector<std::string> outermost;
     for (std::string& path : locked)

@@ -66,7 +66,10 @@ private:
     const KeepRule* rule_;
     std::vector<KeptEntry>* kept_;
     dev_t device_ = 0;                                        // of the folder last begun
-    std::vector<std::pair<EntryId, std::string>> listed_;     // every folder begun
+    // Every folder begun: its identity, and where its path (followed by a NUL) starts in
+    // listedPaths_; a tree has many.
+    std::vector<std::pair<EntryId, std::size_t>> listed_;
+    std::string listedPaths_;
     std::unordered_set<std::string> stays_;                   // folders that stay themselves
     std::unordered_set<std::string> holders_;                 // folders that directly hold something that stays
 };

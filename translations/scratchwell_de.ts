@@ -109,6 +109,15 @@ Grund: </translation>
     </message>
 </context>
 <context>
+    <name>RefusedFolders</name>
+    <message>
+        <source>These folders are NOT watched and never cleared!!
+</source>
+        <translation>Diese Ordner werden NICHT überwacht und nie geleert!!
+</translation>
+    </message>
+</context>
+<context>
     <name>ShellErrorText</name>
     <message>
         <source>The file could not be run due to insufficient system memory or a corrupt program file</source>

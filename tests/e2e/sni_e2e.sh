@@ -12,10 +12,15 @@ export QT_QPA_PLATFORM=xcb
 sni() { /usr/bin/python3 "$here/sni.py" "$@"; }
 
 XSESSION_TRAY=none xsession_start
-sni watcher "$work/watcher.ready" >"$work/watcher.log" 2>&1 &
-pids+=($!)
-for i in $(seq 100); do [[ -s $work/watcher.ready ]] && break; sleep 0.05; done
-[[ -s $work/watcher.ready ]] || fail "the StatusNotifierWatcher did not start"
+start_watcher() {
+  rm -f "$work/watcher.ready"
+  /usr/bin/python3 "$here/sni.py" watcher "$work/watcher.ready" >>"$work/watcher.log" 2>&1 &
+  watcher_pid=$!
+  pids+=("$watcher_pid")
+  for i in $(seq 100); do [[ -s $work/watcher.ready ]] && break; sleep 0.05; done
+  [[ -s $work/watcher.ready ]] || fail "the StatusNotifierWatcher did not start"
+}
+start_watcher
 
 cat >"$ini" <<INI
 [Options]
@@ -75,5 +80,23 @@ sni click "$item" E_xit
 wait_exit "$app_pid" || fail "Exit over D-Bus did not end the program"
 [[ $(ini_value StatusWindow Left) == $((sx * 15)) ]] || fail "Left is '$(ini_value StatusWindow Left)'"
 [[ $(ini_value StatusWindow Top) == $((sy * 15)) ]] || fail "Top is '$(ini_value StatusWindow Top)'"
+
+step "a tray host that appears after the start gets the icon"
+kill "$watcher_pid"
+wait "$watcher_pid" 2>/dev/null || true
+start_app
+status=$(status_window) || fail "no status window without a tray host"
+start_watcher
+item=
+for i in $(seq $((wait_s * 10))); do item=$(sni item 2>/dev/null) && break; sleep 0.1; done
+[[ -n $item ]] || fail "no StatusNotifierItem registered with a watcher that came later"
+context_menu
+xdotool key h
+gone_named scratchwell || true
+xdotool search --onlyvisible --class scratchwell >/dev/null 2>&1 && fail "Hide left the window shown"
+sni call "$item" Activate >/dev/null
+status=$(status_window) || fail "Activate on the later icon did not show the window"
+sni click "$item" E_xit
+wait_exit "$app_pid" || fail "Exit over D-Bus did not end the program"
 
 echo "PASS"

@@ -111,6 +111,14 @@ status=$(status_window) || fail "the tray double-click did not show the window"
 read -r sx sy _ _ < <(geometry "$status")
 [[ "$sx,$sy" == "$hx,$hy" ]] || fail "the window came back at $sx,$sy, not $hx,$hy"
 
+step "Hide again, then a single click on the tray icon brings the window back"
+context_menu
+xdotool key h
+gone_named scratchwell || true
+xdotool search --onlyvisible --name '^scratchwell$' >/dev/null 2>&1 && fail "Hide left the window shown"
+xdotool mousemove "$tx" "$ty" click 1
+status=$(status_window) || fail "a tray click did not show the window"
+
 step "drag moves the window at release"
 read -r x0 y0 _ _ < <(geometry "$status")
 xdotool mousemove $((x0 + 20)) $((y0 + 20)) mousedown 1

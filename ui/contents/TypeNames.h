@@ -15,7 +15,8 @@ namespace scratchwell {
 // hundred thousand rows, so results are cached under a key that provably gives the same
 // answer: the longest suffix of the name that one of the database's plain "*.ext" patterns
 // matches. Names that one of the few other patterns (literal names, "README*", "*~", ...)
-// could match are always looked up.
+// matches are cached under which of those patterns they match as well, so each distinct
+// outcome is looked up once; with more than 64 such patterns they are looked up each time.
 class TypeNames final {
 public:
     TypeNames();

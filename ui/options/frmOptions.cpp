@@ -333,7 +333,7 @@ void frmOptions::SaveConfigSub()
     if (failure.isEmpty()) return;
     const QString text = wanted ? tr("Scratchwell could not be set to start when you log in.")
                                 : tr("Scratchwell could not be kept from starting when you log in.");
-    ShowError(text + u'\n' + services_.autostart.entryPath() + QStringLiteral("\n\n") + failure, ErrorTitle);
+    ShowError(text + u'\n' + services_.autostart.entryPath() + QStringLiteral("\n\n") + failure, tr(ErrorTitle));
 }
 
 bool frmOptions::RegBootExist() const

@@ -3,9 +3,11 @@
 #include "BackgroundClear.h"
 #include "BasketPictures.h"
 #include "BusyPointer.h"
+#include "ClearReport.h"
 #include "Desktop.h"
 #include "DragOutline.h"
 #include "FolderOps.h"
+#include "HeapUse.h"
 #include "MiniCaption.h"
 #include "OffThread.h"
 #include "ProgramEnd.h"
@@ -16,6 +18,7 @@
 #include "StatusTray.h"
 #include "StatusWindowOpeners.h"
 #include "DesignUnits.h"
+#include "Dialogs.h"
 #include "WindowHelpers.h"
 #include "codeMain.h"
 
@@ -294,10 +297,12 @@ void frmStatus::StartScan()
 void frmStatus::ScanFinished(ScanLists lists)
 {
     scanRunning_ = false;
+    const bool replaced = !lists.unchanged;
     if (!ApplyScan(state_, std::move(lists))) {
         StartScan();  // the lists it found unchanged were replaced or lent meanwhile
         return;
     }
+    if (replaced) ReturnFreeHeap();  // what the last lists and the scan's own buffers held
     clear_->ListsReplaced();
     const bool found = !state_.FoundFiles.empty() || !state_.FoundFolders.empty();
     SetCommandsEnabled(found);
@@ -308,6 +313,7 @@ void frmStatus::ScanFinished(ScanLists lists)
     SetCommandsEnabled(!state_.FoundFiles.empty() || !state_.FoundFolders.empty());
     UpdateIcon();
     SetTimersFromIndex();
+    TellRefusedFolders();
     if (rescanWanted_) {
         rescanWanted_ = false;
         StartScan();
@@ -315,6 +321,21 @@ void frmStatus::ScanFinished(ScanLists lists)
         unsetCursor();
     }
     emit Refreshed();
+}
+
+void frmStatus::TellRefusedFolders()
+{
+    const QString text = RefusedFoldersText(state_.ScannedFolders, toldRefusals_);
+    if (text.isEmpty()) return;
+    // Shown from the event loop, not from within the scan's end; no tick meanwhile.
+    QTimer::singleShot(0, this, [this, text] {
+        for (QTimer* timer : timedUpdate_) timer->stop();
+        ++windowsOpen_;
+        services_.dialogs.messageBox(this, text, QCoreApplication::translate("ClearReport", ClearReportTitle),
+                                     MessageIcon::Warning, MessageButtons::Ok);
+        --windowsOpen_;
+        SetTimersFromIndex();
+    });
 }
 
 void frmStatus::SetTimersFromIndex()

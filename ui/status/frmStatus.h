@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -117,6 +118,7 @@ private:
 
     void StartScan();
     void ScanFinished(ScanLists lists);
+    void TellRefusedFolders();
     void ClearFinished(std::vector<ClearFailure> failures, bool complete);
     void SetTimersFromIndex();
 
@@ -143,6 +145,8 @@ private:
     Desktop& desktop_;
     // What the refreshes read, so that the next reads only what changed; lent to each scan.
     std::shared_ptr<ScanCache> scanCache_ = std::make_shared<ScanCache>();
+    // The refused watched folders the user has been told of in this run.
+    std::set<std::string> toldRefusals_;
 
     QLabel* swDisplayIcon_ = nullptr;
     QLabel* dspFiles_ = nullptr;

@@ -436,6 +436,30 @@ private slots:
         for (int item : {0, 1, 4, 5}) QVERIFY(w.mnuPopUp(item)->isEnabled());
     }
 
+    // A watched folder refused by a rule of its own is named once per run, with the rule; a
+    // missing folder is not (the start-up check asks about it), and the allowed one is scanned.
+    void refusedFoldersAreToldOnce()
+    {
+        StatusFixture f;
+        f.files(1);
+        f.state.TempFolder = {"/", f.watched, f.root.path() + "/gone/", "/usr/"};
+        f.state.FolderCount = 4;
+        frmStatus& w = f.load();
+        QVERIFY(QTest::qWaitFor([&] { return !f.fake.dialogs.messages().isEmpty(); }, 5000));
+        QCOMPARE(f.count("DspFiles"), QString("1"));
+        const auto shown = f.fake.dialogs.messages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, QString("Scratchwell - Error:"));
+        QCOMPARE(shown[0].icon, MessageIcon::Warning);
+        QCOMPARE(shown[0].text, QString("These folders are NOT watched and never cleared!!\n\n"
+                                        "/: The root folder is never cleared\n"
+                                        "/usr/: System folders are never cleared"));
+        QVERIFY(w.TimedUpdate(0)->isActive() || w.TimedUpdate(1)->isActive());
+        f.refresh();
+        QTest::qWait(50);
+        QCOMPARE(f.fake.dialogs.messages().size(), 1);
+    }
+
     void menusHoldTheirItemsWithNothingFound()
     {
         StatusFixture f;

@@ -1,0 +1,23 @@
+#include "HeapUse.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace scratchwell {
+
+void ShareOneHeap()
+{
+#if defined(__GLIBC__)
+    ::mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+void ReturnFreeHeap()
+{
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
+}
+
+}  // namespace scratchwell
