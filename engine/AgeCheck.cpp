@@ -75,7 +75,9 @@ void ReadAgeReasons(const KeepRule& rule, const std::vector<OpenRoot>& roots, co
 {
     reasons.folders.resize(foundFolders.size(), AgeUnread);
     reasons.files.resize(foundFiles.size(), AgeUnread);
-    const auto settle = [](std::vector<KeepReason>& list) { std::replace(list.begin(), list.end(), AgeUnread, KeepReason::None); };
+    const auto settle = [](std::vector<KeepReason>& list) {
+        std::replace(list.begin(), list.end(), AgeUnread, KeepReason::None);
+    };
     if (!rule.needsTimes()) {
         settle(reasons.folders);
         settle(reasons.files);

@@ -22,9 +22,10 @@ struct KeptEntry {
 // (every folder holding a kept entry, up to the watched folder), and, when asked, the record
 // of what was kept and why. One per scan (or per worker of a scan); the rule may be shared.
 //
-// Ages and locked folders are settled when the walk is done: the ages mostly read by the
-// walk's readers (those they did not read by a few threads at once then), the locks from the identities of the folders the walk listed (the lock table is read
-// meanwhile, so its wait costs the walk nothing).
+// Ages and locked folders are settled when the walk is done: the ages read by the walk's
+// readers (those they did not read, by a few threads at once then), the locks from the
+// identities of the folders the walk listed (the lock table is read meanwhile, so its wait
+// costs the walk nothing).
 class ScanKeeper final {
 public:
     // rule: null keeps nothing. kept: where to record kept entries, or null.

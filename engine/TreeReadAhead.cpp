@@ -132,7 +132,7 @@ void TreeReadAhead::read(int fd, Folder& folder, const std::string& relative, st
         const FolderListing::Item& item = folder.listing.items[i];
         const std::string_view view = folder.listing.name(item);
         if (!item.folder()) {
-            // Excluded or not, the scan decides: a file's times cost one call either way.
+            // Every file's, excluded or not: the walk decides which it lists.
             if (ages_ != nullptr) {
                 name.assign(view);
                 folder.ages[i] = ages_->check(fd, name.c_str(), nullptr, false);

@@ -269,7 +269,8 @@ TEST_F(KeepScanTest, AgesReadAheadAndAfterTheWalkAgree)
         Paths folder = paths({"A"});
         const KeepRule rule(later);
         std::vector<KeptEntry> kept;
-        ScanWatchedFolders(folder, ExclusionMatcher(QStringList{"log"}), folders, files, scanned, &rule, &kept, cache);
+        ScanWatchedFolders(folder, ExclusionMatcher(QStringList{"log"}), folders, files, scanned, &rule, &kept,
+                           cache);
         Result result{{folders.begin(), folders.end()}, {files.begin(), files.end()}, {}};
         for (const KeptEntry& k : kept) result.kept.emplace_back(k.path.substr(at("A/").size()), k.reason);
         return result;
@@ -279,7 +280,9 @@ TEST_F(KeepScanTest, AgesReadAheadAndAfterTheWalkAgree)
     const Result filling = scanA(&cache);  // an empty cache: read ahead, as without one
     const Result through = scanA(&cache);  // a full one: nothing read ahead
 
-    const auto has = [](const auto& list, const auto& item) { return std::find(list.begin(), list.end(), item) != list.end(); };
+    const auto has = [](const auto& list, const auto& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
     for (const auto& [path, reason] : std::vector<std::pair<std::string, KeepReason>>{
              {"new", KeepReason::Newer}, {"d12/f2", KeepReason::Newer}, {"d13/", KeepReason::Newer},
              {"d11/f1", KeepReason::Open}, {"d14/s/g", KeepReason::Newer}, {"d12/x.log", KeepReason::Excluded}})
@@ -291,7 +294,8 @@ TEST_F(KeepScanTest, AgesReadAheadAndAfterTheWalkAgree)
         EXPECT_FALSE(has(plain.folders, at(folder))) << folder;
     for (const char* file : {"A/old", "A/d11/f2", "A/d12/f1", "A/d13/f1", "A/d13/s/g", "A/d14/f2"})
         EXPECT_TRUE(has(plain.files, at(file))) << file;
-    for (const char* file : {"A/new", "A/d11/f1", "A/d12/f2", "A/d14/s/g"}) EXPECT_FALSE(has(plain.files, at(file))) << file;
+    for (const char* file : {"A/new", "A/d11/f1", "A/d12/f2", "A/d14/s/g"})
+        EXPECT_FALSE(has(plain.files, at(file))) << file;
 
     for (const Result* other : {&filling, &through}) {
         EXPECT_EQ(other->folders, plain.folders);
