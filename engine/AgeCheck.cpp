@@ -70,18 +70,30 @@ private:
 
 }  // namespace
 
-AgeReasons ReadAgeReasons(const KeepRule& rule, const std::vector<OpenRoot>& roots,
-                          const FoundPaths& foundFolders, const FoundPaths& foundFiles)
+void ReadAgeReasons(const KeepRule& rule, const std::vector<OpenRoot>& roots, const FoundPaths& foundFolders,
+                    const FoundPaths& foundFiles, AgeReasons& reasons)
 {
-    AgeReasons reasons{std::vector<KeepReason>(foundFolders.size(), KeepReason::None),
-                       std::vector<KeepReason>(foundFiles.size(), KeepReason::None)};
-    if (!rule.needsTimes()) return reasons;
+    reasons.folders.resize(foundFolders.size(), AgeUnread);
+    reasons.files.resize(foundFiles.size(), AgeUnread);
+    const auto settle = [](std::vector<KeepReason>& list) {
+        std::replace(list.begin(), list.end(), AgeUnread, KeepReason::None);
+    };
+    if (!rule.needsTimes()) {
+        settle(reasons.folders);
+        settle(reasons.files);
+        return;
+    }
 
     TaskList list(roots);
     for (std::size_t i = 0; i < foundFolders.size(); ++i)
-        if (FolderTask* task = list.taskFor(foundFolders[i])) task->folders.push_back(i);
+        if (reasons.folders[i] == AgeUnread)
+            if (FolderTask* task = list.taskFor(foundFolders[i])) task->folders.push_back(i);
     for (std::size_t i = 0; i < foundFiles.size(); ++i)
-        if (FolderTask* task = list.taskFor(foundFiles[i])) task->files.push_back(i);
+        if (reasons.files[i] == AgeUnread)
+            if (FolderTask* task = list.taskFor(foundFiles[i])) task->files.push_back(i);
+    // Those under no watched folder (none in a scan's own lists) go.
+    settle(reasons.folders);
+    settle(reasons.files);
     std::vector<FolderTask>& tasks = list.tasks();
     // Tasks of one watched folder next to each other, so each thread's chain is reused.
     std::stable_sort(tasks.begin(), tasks.end(), [](const FolderTask& a, const FolderTask& b) { return a.root < b.root; });
@@ -117,7 +129,6 @@ AgeReasons ReadAgeReasons(const KeepRule& rule, const std::vector<OpenRoot>& roo
         for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
         work();
     }
-    return reasons;
 }
 
 }  // namespace scratchwell

@@ -49,9 +49,9 @@ const FolderListing& FolderScan::read(int fd, const std::string& path)
     return listing_;
 }
 
-unsigned FolderScan::DefaultReaders()
+unsigned FolderScan::DefaultReaders(bool ages)
 {
-    constexpr unsigned most = 6;
+    const unsigned most = ages ? 12 : 6;
     const unsigned cores = std::thread::hardware_concurrency();
     return cores <= 1 ? 0 : std::min(cores, most);
 }
@@ -103,10 +103,16 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
         return keeper_ != nullptr &&
                keeper_->judge(path, name, item.inode, item.folder()) == ScanKeeper::Verdict::Keep;
     };
-    KeptFiles kept{keptNames_.size(), 0, 0, true};
+    KeptFiles kept{keptNames_.size(), 0, 0, true, keptAges_.size()};
+    // The ages the readers read, when they read this very listing (a cache may hand back
+    // another it holds); the others are read once the walk is done.
+    const bool agesRead = ageRule_ != nullptr && ahead != nullptr && ahead->ages.size() == listing.items.size() &&
+                          (&listing == &ahead->listing || listing.names == ahead->listing.names);
+    const auto ageOf = [&](std::size_t index) { return agesRead ? ahead->ages[index] : AgeUnread; };
     std::string entry;
     std::size_t folderItem = 0;  // ordinal among the listing's folders, as the readers count them
-    for (const FolderListing::Item& item : listing.items) {
+    for (std::size_t index = 0; index < listing.items.size(); ++index) {
+        const FolderListing::Item& item = listing.items[index];
         const std::string_view name = listing.name(item);
         if (item.folder()) {
             const std::size_t ordinal = folderItem++;
@@ -119,11 +125,13 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
             if (entered && !stays(item, name)) {
                 entry.push_back('/');
                 foundFolders->push_back(path, entry);
+                if (ageRule_ != nullptr) ages_.folders.push_back(ageOf(index));
             }
         } else if (exclusions_.excludes(name)) {
             if (keeper_ != nullptr) keeper_->excluded(path, name);
         } else if (!stays(item, name)) {
             keptNames_.append(name).push_back('\0');
+            if (ageRule_ != nullptr) keptAges_.push_back(ageOf(index));
             ++kept.count;
             kept.bytes += name.size();
         }
@@ -160,7 +168,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
             foundFolders.size() > before) {
             ahead = std::make_unique<TreeReadAhead>(
                 root, [this](std::string_view, const TreeReadAhead::Subfolder& s) { return enters(s); },
-                [](std::string_view name) { return IsRecycled(name); }, readers_, cache_ != nullptr);
+                [](std::string_view name) { return IsRecycled(name); }, readers_, cache_ != nullptr, ageRule_);
             std::vector<std::string> below;
             for (std::size_t k = before; k < foundFolders.size(); ++k)
                 below.push_back(std::string(foundFolders.nameOf(k)));
@@ -215,6 +223,7 @@ void FolderScan::handOut(KeptFiles& kept, std::string_view path, FoundPaths& fou
     for (std::size_t n = 0; n < kept.count; ++n) {
         const std::size_t end = keptNames_.find('\0', start);
         foundFiles.push_back(path, std::string_view(keptNames_).substr(start, end - start));
+        if (ageRule_ != nullptr) ages_.files.push_back(keptAges_[kept.firstAge + n]);
         start = end + 1;
     }
     keptCount_ -= kept.count;
@@ -307,7 +316,8 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
     foundFolders.clear();
     foundFiles.clear();
     ScanKeeper keeper(keep, kept);
-    FolderScan scan(exclusions, identities, keep != nullptr ? &keeper : nullptr, cache);
+    FolderScan scan(exclusions, identities, keep != nullptr ? &keeper : nullptr, cache,
+                    FolderScan::DefaultReaders(keeper.ageRule() != nullptr));
     for (std::size_t n = 0; n < scanned.size(); ++n) {
         if (fds[n] < 0) continue;
         if (cache != nullptr) cache->beginWatched(n);
@@ -321,7 +331,7 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
     // The watched folders stay open until what stays has been read relative to them.
     std::vector<OpenRoot> roots;
     for (std::size_t n = 0; n < scanned.size(); ++n) roots.push_back({scanned[n].path, fds[n]});
-    keeper.prune(foundFolders, foundFiles, roots);
+    keeper.prune(foundFolders, foundFiles, roots, scan.takeAges());
     closeAll();
     foundFolders.shrink_to_fit();
     foundFiles.shrink_to_fit();

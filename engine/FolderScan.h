@@ -31,18 +31,21 @@ public:
     // folder are read ahead by readers threads (none: one after another on the calling
     // thread), each with its own descriptors; the lists are the same either way.
     FolderScan(const ExclusionMatcher& exclusions, std::vector<FolderIdentity> watched = {},
-               ScanKeeper* keeper = nullptr, ScanCache* cache = nullptr, unsigned readers = DefaultReaders())
+               ScanKeeper* keeper = nullptr, ScanCache* cache = nullptr, unsigned readers = DefaultReaders(false))
         : exclusions_(exclusions),
           watched_(std::move(watched)),
           keeper_(keeper),
           cache_(cache),
           cacheWasEmpty_(cache != nullptr && cache->folderCount() == 0),
-          readers_(readers)
+          readers_(readers),
+          ageRule_(keeper != nullptr ? keeper->ageRule() : nullptr)
     {
     }
 
-    // A few, on a machine with several cores; none on a single core.
-    static unsigned DefaultReaders();
+    // A few, on a machine with several cores; none on a single core. More when they also read
+    // each entry's times for an age rule: a stat per entry is most of the work then, and it
+    // shares out well.
+    static unsigned DefaultReaders(bool ages);
 
     // Appends every sub-folder below path, the watched folder open at fd, at any depth: a
     // folder's own sub-folders stand together, each followed later by its own, so every folder
@@ -62,6 +65,12 @@ public:
     // Makes room in foundFiles for exactly what ListFiles and ListFilesAt will still hand out.
     void reserveKept(FoundPaths& foundFiles) const;
 
+    // With a keeper that judges ages: the reasons the readers read for the folders found and
+    // the files handed out so far, in the lists' order (AgeUnread for those read on this
+    // thread, left to ReadAgeReasons); handed out once. Right only for lists that were empty
+    // when this scan began and were filled in order by ListSubfolders and ListFiles.
+    AgeReasons takeAges() { return std::exchange(ages_, {}); }
+
     // The sub-folders ListSubfolders found but could not list, with the errno; handed out once.
     struct UnlistedFolder {
         std::string path;
@@ -76,6 +85,7 @@ private:
         std::size_t count = 0;
         std::size_t bytes = 0;  // of the names, without their NULs
         bool pending = false;  // listed, and not handed out yet
+        std::size_t firstAge = 0;  // where their age reasons begin in keptAges_
     };
 
     const FolderListing& read(int fd, const std::string& path);
@@ -102,6 +112,9 @@ private:
     // The file names of every folder listed, each followed by a NUL, in one arena: a scan
     // holds those of the whole tree until the lists are made.
     std::string keptNames_;
+    const KeepRule* ageRule_ = nullptr;  // the keeper's, when it judges ages
+    std::vector<KeepReason> keptAges_;   // with it: one per name in keptNames_
+    AgeReasons ages_;                    // with it: those of the lists so far
     std::vector<std::pair<std::string, KeptFiles>> keptTops_;  // the watched folders, by path
     std::vector<KeptFiles> keptBelow_;  // the folders below, by position in the folders' list
     const FoundPaths* folders_ = nullptr;  // that list

@@ -1,6 +1,7 @@
 #include "ScanKeeper.h"
 
 #include <algorithm>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace scratchwell {
@@ -78,31 +79,39 @@ std::vector<std::string> ScanKeeper::lockedFolders() const
 }
 
 void ScanKeeper::keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles,
-                           const std::vector<OpenRoot>& roots)
+                           const std::vector<OpenRoot>& roots, AgeReasons& reasons)
 {
-    const AgeReasons reasons = ReadAgeReasons(*rule_, roots, foundFolders, foundFiles);
-    const auto parentOf = [](const std::string& path) {
+    ReadAgeReasons(*rule_, roots, foundFolders, foundFiles, reasons);
+    const auto parentOf = [](std::string_view path) {
         return path.substr(0, path.rfind('/', path.size() - (path.ends_with('/') ? 2 : 1)) + 1);
+    };
+    // The entries of a folder stand together: its parent is looked up once for all of them.
+    std::string lastHolder;
+    const auto holds = [&](std::string_view path) {
+        const std::string_view parent = parentOf(path);
+        if (!lastHolder.empty() && parent == lastHolder) return;
+        lastHolder.assign(parent);
+        holders_.insert(lastHolder);
     };
     for (std::size_t i = 0; i < foundFolders.size(); ++i) {
         if (reasons.folders[i] == KeepReason::None) continue;
         const std::string folder = foundFolders[i];
         stays_.insert(folder);  // searched already; it stays, its entries go by their own age
-        holders_.insert(parentOf(folder));
+        holds(folder);
         if (kept_ != nullptr) kept_->push_back({folder, reasons.folders[i]});
     }
     foundFiles.eraseIf([&](const std::string& path, std::size_t i) {
         if (reasons.files[i] == KeepReason::None) return false;
-        holders_.insert(parentOf(path));
+        holds(path);
         if (kept_ != nullptr) kept_->push_back({path, reasons.files[i]});
         return true;
     });
 }
 
 void ScanKeeper::prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
-                       const std::vector<OpenRoot>& roots)
+                       const std::vector<OpenRoot>& roots, AgeReasons ages)
 {
-    if (active() && rule_->needsTimes()) keepByAge(foundFolders, foundFiles, roots);
+    if (active() && rule_->needsTimes()) keepByAge(foundFolders, foundFiles, roots, ages);
     const auto isWatched = [&](std::string_view path) {
         return std::any_of(roots.begin(), roots.end(), [&](const OpenRoot& root) { return root.path == path; });
     };

@@ -22,15 +22,18 @@ struct KeptEntry {
 // (every folder holding a kept entry, up to the watched folder), and, when asked, the record
 // of what was kept and why. One per scan (or per worker of a scan); the rule may be shared.
 //
-// Ages and locked folders are settled when the walk is done: the ages read by a few threads at
-// once, the locks from the identities of the folders the walk listed (the lock table is read
-// meanwhile, so its wait costs the walk nothing).
+// Ages and locked folders are settled when the walk is done: the ages read by the walk's
+// readers (those they did not read, by a few threads at once then), the locks from the
+// identities of the folders the walk listed (the lock table is read meanwhile, so its wait
+// costs the walk nothing).
 class ScanKeeper final {
 public:
     // rule: null keeps nothing. kept: where to record kept entries, or null.
     ScanKeeper(const KeepRule* rule, std::vector<KeptEntry>* kept) : rule_(rule), kept_(kept) {}
 
     bool active() const { return rule_ != nullptr && rule_->active(); }
+    // The rule when it judges ages (each entry's times are read), else null.
+    const KeepRule* ageRule() const { return active() && rule_->needsTimes() ? rule_ : nullptr; }
 
     // Called once per listed folder (path ends with "/"), before its entries.
     void beginFolder(int fd, const std::string& path);
@@ -50,15 +53,16 @@ public:
 
     // Takes out of the found lists what the age rule keeps, every locked folder with everything
     // below it, and every folder that stays. roots: the watched folders (each path ending with
-    // "/", where going up stops) with their descriptors, open until this returns.
+    // "/", where going up stops) with their descriptors, open until this returns. ages: the
+    // age reasons the walk read already; the rest are read here.
     void prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
-               const std::vector<OpenRoot>& roots);
+               const std::vector<OpenRoot>& roots, AgeReasons ages = {});
 
 private:
     void record(const std::string& folderPath, std::string_view name, bool folder, KeepReason reason);
     std::vector<std::string> lockedFolders() const;
     void keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles,
-                   const std::vector<OpenRoot>& roots);
+                   const std::vector<OpenRoot>& roots, AgeReasons& reasons);
 
     const KeepRule* rule_;
     std::vector<KeptEntry>* kept_;

@@ -8,8 +8,14 @@
 
 namespace scratchwell {
 
-TreeReadAhead::TreeReadAhead(int root, Enters enters, Skips skips, unsigned readers, bool stamps)
-    : root_(root), enters_(std::move(enters)), skips_(std::move(skips)), readerCount_(readers), stamps_(stamps)
+TreeReadAhead::TreeReadAhead(int root, Enters enters, Skips skips, unsigned readers, bool stamps,
+                             const KeepRule* ages)
+    : root_(root),
+      enters_(std::move(enters)),
+      skips_(std::move(skips)),
+      readerCount_(readers),
+      stamps_(stamps),
+      ages_(ages)
 {
 }
 
@@ -120,16 +126,27 @@ void TreeReadAhead::read(int fd, Folder& folder, const std::string& relative, st
         folder.identity.inode = st.st_ino;
     }
     ReadFolderListing(fd, folder.listing);
+    if (ages_ != nullptr) folder.ages.assign(folder.listing.items.size(), KeepReason::None);
     std::string name;
-    for (const FolderListing::Item& item : folder.listing.items) {
-        if (!item.folder()) continue;
-        Subfolder& sub = folder.subfolders.emplace_back();
+    for (std::size_t i = 0; i < folder.listing.items.size(); ++i) {
+        const FolderListing::Item& item = folder.listing.items[i];
         const std::string_view view = folder.listing.name(item);
+        if (!item.folder()) {
+            // Every file's, excluded or not: the walk decides which it lists.
+            if (ages_ != nullptr) {
+                name.assign(view);
+                folder.ages[i] = ages_->check(fd, name.c_str(), nullptr, false);
+            }
+            continue;
+        }
+        Subfolder& sub = folder.subfolders.emplace_back();
         if (skips_(view)) continue;
         name.assign(view);
         sub.known = IdentityAt(fd, name.c_str(), sub.identity);
         sub.error = sub.known ? 0 : errno;
-        if (enters_(view, sub)) entered.push_back(relative + name + "/");
+        if (!enters_(view, sub)) continue;
+        entered.push_back(relative + name + "/");
+        if (ages_ != nullptr) folder.ages[i] = ages_->check(fd, name.c_str(), nullptr, false);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FolderListing.h"
+#include "KeepRule.h"
 #include "ScanCache.h"
 #include "WatchedFolder.h"
 
@@ -23,7 +24,9 @@ namespace scratchwell {
 // identity, its listing, the identity of each sub-folder in it) is asked here at once for
 // many folders, and the scan takes the answers in its own order. Only the folders the scan
 // would enter are read: enters judges each sub-folder as the scan does. The readers go
-// depth first, as the scan does, so that it seldom waits.
+// depth first, as the scan does, so that it seldom waits. With an age rule they also read
+// the times of each entry the scan may list while they hold its folder open, so that the
+// scan need not open every folder a second time for them.
 class TreeReadAhead final {
 public:
     // What IdentityAt gave for one sub-folder.
@@ -39,6 +42,9 @@ public:
         FolderIdentity identity;
         FolderListing listing;
         std::vector<Subfolder> subfolders;  // one per folder of listing, in its order
+        // With an age rule: its verdict on each item of listing, in its order (None for a
+        // folder the scan does not enter).
+        std::vector<KeepReason> ages;
         ScanCache::ReadAhead stamp;  // for a scan through a cache
     };
     // Whether the scan enters the sub-folder name with what IdentityAt gave for it.
@@ -47,8 +53,10 @@ public:
     using Skips = std::function<bool(std::string_view name)>;
 
     // root stays owned by the caller and open until this is destroyed; readers: the threads;
-    // stamps: also what a scan cache needs of each folder.
-    TreeReadAhead(int root, Enters enters, Skips skips, unsigned readers, bool stamps = false);
+    // stamps: also what a scan cache needs of each folder; ages: also each entry's verdict by
+    // that rule's age (KeepRule::check), or null. The rule outlives this.
+    TreeReadAhead(int root, Enters enters, Skips skips, unsigned readers, bool stamps = false,
+                  const KeepRule* ages = nullptr);
     ~TreeReadAhead();  // stops the readers and waits for them
     TreeReadAhead(const TreeReadAhead&) = delete;
     TreeReadAhead& operator=(const TreeReadAhead&) = delete;
@@ -71,6 +79,7 @@ private:
     Skips skips_;
     unsigned readerCount_;
     bool stamps_;
+    const KeepRule* ages_;
     std::mutex lock_;
     std::condition_variable work_;  // readers wait for folders to read
     std::condition_variable done_;  // the walk waits for a folder read

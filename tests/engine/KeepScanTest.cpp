@@ -6,6 +6,7 @@
 #include "FolderScan.h"
 #include "HoldingChild.h"
 #include "KeepRule.h"
+#include "ScanCache.h"
 #include "TempTree.h"
 
 using scratchwell::ClearFoundEntries;
@@ -226,6 +227,81 @@ TEST_F(KeepScanTest, AgesAreReadForEveryFolderOfALargeTree)
     EXPECT_EQ(files, expectedFiles);
     EXPECT_EQ(kept.size(), 48u);
     for (const KeptEntry& k : kept) EXPECT_TRUE(k.path.ends_with("/f2") && k.reason == KeepReason::Newer) << k.path;
+}
+
+// The scan's readers read the ages of what they list; what they did not read (the watched
+// folder's own entries, every entry on a rescan through a cache) is read after the walk. Both
+// ways give the same lists and the same record, in the same order.
+TEST_F(KeepScanTest, AgesReadAheadAndAfterTheWalkAgree)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const KeepOptions later{.keepOpen = true, .newerThanMinutes = 60,
+                            .nowNs = (now.tv_sec + 2 * 3600) * std::int64_t{1'000'000'000}};
+    const timespec lately[2] = {{0, UTIME_OMIT}, {now.tv_sec + 2 * 3600 - 600, 0}};
+    const auto changeLately = [&](const std::string& path) {
+        ASSERT_EQ(::utimensat(AT_FDCWD, at(path).c_str(), lately, AT_SYMLINK_NOFOLLOW), 0) << path;
+    };
+    // In A/dNN: f1, f2, x.log (excluded) and s/g. Changed lately: by NN % 4, f2 (0: d12), the
+    // folder itself (1: d13) or s/g (2: d14); 3 (d11, d15) is all old. Besides, A/new (lately),
+    // A/old, and A/d11/f1 held open.
+    makeFolder("A");
+    makeFile("A/new");
+    makeFile("A/old");
+    changeLately("A/new");
+    for (int n = 10; n < 40; ++n) {
+        const std::string folder = "A/d" + std::to_string(n);
+        makeFolder(folder);
+        makeFolder(folder + "/s");
+        for (const char* name : {"/f1", "/f2", "/x.log", "/s/g"}) makeFile(folder + name);
+        if (n % 4 == 0) changeLately(folder + "/f2");
+        if (n % 4 == 2) changeLately(folder + "/s/g");
+        if (n % 4 == 1) changeLately(folder);
+    }
+    HoldingChild child(at("A/d11/f1"), Hold::Open);
+    ASSERT_TRUE(child.ready());
+
+    struct Result {
+        Paths folders, files;
+        std::vector<std::pair<std::string, KeepReason>> kept;
+    };
+    const auto scanA = [&](scratchwell::ScanCache* cache) {
+        Paths folder = paths({"A"});
+        const KeepRule rule(later);
+        std::vector<KeptEntry> kept;
+        ScanWatchedFolders(folder, ExclusionMatcher(QStringList{"log"}), folders, files, scanned, &rule, &kept,
+                           cache);
+        Result result{{folders.begin(), folders.end()}, {files.begin(), files.end()}, {}};
+        for (const KeptEntry& k : kept) result.kept.emplace_back(k.path.substr(at("A/").size()), k.reason);
+        return result;
+    };
+    const Result plain = scanA(nullptr);
+    scratchwell::ScanCache cache;
+    const Result filling = scanA(&cache);  // an empty cache: read ahead, as without one
+    const Result through = scanA(&cache);  // a full one: nothing read ahead
+
+    const auto has = [](const auto& list, const auto& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    for (const auto& [path, reason] : std::vector<std::pair<std::string, KeepReason>>{
+             {"new", KeepReason::Newer}, {"d12/f2", KeepReason::Newer}, {"d13/", KeepReason::Newer},
+             {"d11/f1", KeepReason::Open}, {"d14/s/g", KeepReason::Newer}, {"d12/x.log", KeepReason::Excluded}})
+        EXPECT_TRUE(has(plain.kept, std::pair(path, reason))) << path;
+    EXPECT_FALSE(has(plain.kept, std::pair(std::string("old"), KeepReason::Newer)));
+    for (const char* folder : {"A/d11/s/", "A/d13/s/", "A/d15/", "A/d15/s/"})
+        EXPECT_TRUE(has(plain.folders, at(folder))) << folder;
+    for (const char* folder : {"A/d11/", "A/d12/", "A/d13/", "A/d14/", "A/d14/s/"})
+        EXPECT_FALSE(has(plain.folders, at(folder))) << folder;
+    for (const char* file : {"A/old", "A/d11/f2", "A/d12/f1", "A/d13/f1", "A/d13/s/g", "A/d14/f2"})
+        EXPECT_TRUE(has(plain.files, at(file))) << file;
+    for (const char* file : {"A/new", "A/d11/f1", "A/d12/f2", "A/d14/s/g"})
+        EXPECT_FALSE(has(plain.files, at(file))) << file;
+
+    for (const Result* other : {&filling, &through}) {
+        EXPECT_EQ(other->folders, plain.folders);
+        EXPECT_EQ(other->files, plain.files);
+        EXPECT_EQ(other->kept, plain.kept);
+    }
 }
 
 }  // namespace
