@@ -278,17 +278,8 @@ const FolderListing& ScanCache::listingRead(std::string_view relative, const Rea
         sure_ = false;
         return listing;
     }
-    const Stamp& stamp = read.stamp;
-    if (const FolderListing* kept = reuse(relative, stamp)) return *kept;
-    if (!Trusted(stamp, read.readStart, quietTime_) || !KeptListing::Fits(listing)) {
-        sure_ = false;
-        return listing;
-    }
-    Folder& folder = folders_[Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount}];
-    folder.modified = stamp.modified;
-    folder.changed = stamp.changed;
-    folder.met = true;
-    folder.listing = KeptListing(listing);
+    if (const FolderListing* kept = reuse(relative, read.stamp)) return *kept;
+    keep(read.stamp, read.readStart, listing);
     return listing;
 }
 
@@ -304,16 +295,21 @@ const FolderListing& ScanCache::listing(int fd, std::string_view relative)
     }
     if (const FolderListing* kept = reuse(relative, stamp)) return *kept;
     ReadFolderListing(fd, uncached_);
-    if (!Trusted(stamp, readStart, quietTime_) || !KeptListing::Fits(uncached_)) {
+    keep(stamp, readStart, uncached_);
+    return uncached_;
+}
+
+void ScanCache::keep(const Stamp& stamp, std::int64_t readStart, const FolderListing& listing)
+{
+    if (!Trusted(stamp, readStart, quietTime_) || !KeptListing::Fits(listing)) {
         sure_ = false;
-        return uncached_;
+        return;
     }
     Folder& folder = folders_[Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount}];
     folder.modified = stamp.modified;
     folder.changed = stamp.changed;
     folder.met = true;
-    folder.listing = KeptListing(uncached_);
-    return uncached_;
+    folder.listing = KeptListing(listing);
 }
 
 }  // namespace scratchwell

@@ -185,6 +185,9 @@ private:
     // The kept listing of the folder with this stamp when its times are unchanged (the folder
     // counted as met and reused), else nullptr with any outdated entry dropped.
     const FolderListing* reuse(std::string_view relative, const Stamp& stamp);
+    // Keeps a listing just read, when its folder was quiet long enough before the read
+    // started; otherwise not everything this scan met can be checked by its stamp next time.
+    void keep(const Stamp& stamp, std::int64_t readStart, const FolderListing& listing);
     // Watches the folders the last scan listed.
     void arm();
 
