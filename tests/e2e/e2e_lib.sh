@@ -116,11 +116,18 @@ status_window() {
   return 1
 }
 
+# A right-click on the status window; waits (up to 5 s) until the menu has been mapped, since
+# keys typed before that go to the window beneath it.
 context_menu() {
-  local cx cy
+  local cx cy before i
+  before=$( (xdotool search --onlyvisible --class scratchwell 2>/dev/null || true) | wc -l)
   read -r cx cy < <(centre_of "$status")
   xdotool mousemove "$cx" "$cy" click 3
-  sleep 0.5
+  for i in $(seq 50); do
+    (($( (xdotool search --onlyvisible --class scratchwell 2>/dev/null || true) | wc -l) > before)) && break
+    sleep 0.1
+  done
+  sleep 0.2
 }
 
 ini_value() {  # section key

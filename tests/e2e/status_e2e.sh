@@ -133,7 +133,7 @@ read -r x1 y1 _ _ < <(geometry "$status")
 step "Stay On Top is written at once; Exit writes Left, Top and StayOnTop"
 context_menu
 xdotool key s
-sleep 0.3
+for i in $(seq 30); do [[ $(ini_value StatusWindow StayOnTop) == 1 ]] && break; sleep 0.1; done
 [[ $(ini_value StatusWindow StayOnTop) == 1 ]] || fail "StayOnTop not written at once"
 status=$(status_window) || fail "no status window after Stay On Top"  # the flag makes a new X window
 context_menu
