@@ -84,6 +84,11 @@ wait_exit "$app_pid" || fail "Exit over D-Bus did not end the program"
 step "a tray host that appears after the start gets the icon"
 kill "$watcher_pid"
 wait "$watcher_pid" 2>/dev/null || true
+for i in $(seq 50); do
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q "boolean false" && break
+  sleep 0.1
+done
 start_app
 status=$(status_window) || fail "no status window without a tray host"
 start_watcher
