@@ -134,3 +134,16 @@ ini_value() {  # section key
   awk -F= -v s="[$1]" -v k="$2" '$0==s{in_s=1;next} /^\[/{in_s=0} in_s && $1==k{print substr($0, length(k)+2)}' "$ini"
 }
 
+# Fails unless the settings hold what the unload writes for a window at pixel X Y (15 twips a
+# pixel at 96 DPI) and, when given, StayOnTop.
+stored_place_is() {  # x y [stayontop]
+  local left top
+  left=$(ini_value StatusWindow Left) top=$(ini_value StatusWindow Top)
+  [[ $left == $(($1 * 15)) && $top == $(($2 * 15)) ]] || fail "the stored place is $left,$top, not $(($1 * 15)),$(($2 * 15))"
+  [[ -z ${3:-} || $(ini_value StatusWindow StayOnTop) == "$3" ]] ||
+    fail "StayOnTop is '$(ini_value StatusWindow StayOnTop)', not $3"
+}
+
+# The test's StatusNotifierItem tools (watcher, item properties, menu clicks).
+sni() { /usr/bin/python3 "$here/sni.py" "$@"; }
+

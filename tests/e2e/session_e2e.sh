@@ -36,9 +36,7 @@ for sig in TERM INT HUP; do
   code=0
   wait_exit "$app_pid" || code=$?
   [[ $code == 0 ]] || fail "SIG$sig ended the program with $code"
-  [[ $(ini_value StatusWindow Left) == $((x * 15)) ]] || fail "Left is '$(ini_value StatusWindow Left)'"
-  [[ $(ini_value StatusWindow Top) == $((y * 15)) ]] || fail "Top is '$(ini_value StatusWindow Top)'"
-  [[ $(ini_value StatusWindow StayOnTop) == 1 ]] || fail "StayOnTop is '$(ini_value StatusWindow StayOnTop)'"
+  stored_place_is "$x" "$y" 1
 done
 
 # ---------------------------------------------------------------------------------------

@@ -9,7 +9,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 [[ -n ${DBUS_SESSION_BUS_ADDRESS:-} ]] || { echo "run this under dbus-run-session" >&2; exit 2; }
 export QT_QPA_PLATFORM=xcb
-sni() { /usr/bin/python3 "$here/sni.py" "$@"; }
 
 XSESSION_TRAY=none xsession_start
 start_watcher() {
@@ -78,8 +77,7 @@ read -r sx sy _ _ < <(geometry "$status")
 step "the menu's Exit ends the program as Exit does"
 sni click "$item" E_xit
 wait_exit "$app_pid" || fail "Exit over D-Bus did not end the program"
-[[ $(ini_value StatusWindow Left) == $((sx * 15)) ]] || fail "Left is '$(ini_value StatusWindow Left)'"
-[[ $(ini_value StatusWindow Top) == $((sy * 15)) ]] || fail "Top is '$(ini_value StatusWindow Top)'"
+stored_place_is "$sx" "$sy"
 
 step "a tray host that appears after the start gets the icon"
 kill "$watcher_pid"

@@ -139,9 +139,7 @@ status=$(status_window) || fail "no status window after Stay On Top"  # the flag
 context_menu
 xdotool key e
 wait_exit "$first_pid" || fail "Exit did not end the program"
-[[ $(ini_value StatusWindow Left) == $((x1 * 15)) ]] || fail "Left is '$(ini_value StatusWindow Left)', not $((x1 * 15))"
-[[ $(ini_value StatusWindow Top) == $((y1 * 15)) ]] || fail "Top is '$(ini_value StatusWindow Top)', not $((y1 * 15))"
-[[ $(ini_value StatusWindow StayOnTop) == 1 ]] || fail "StayOnTop not kept at Exit"
+stored_place_is "$x1" "$y1" 1
 
 # ---------------------------------------------------------------------------------------
 step "a killed instance does not block the next start; it comes back where it was left"

@@ -10,7 +10,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=e2e_lib.sh
 source "$here/e2e_lib.sh"
 : "${VPOINTER:?the virtual pointer program}"
-sni() { /usr/bin/python3 "$here/sni.py" "$@"; }
 unset DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 
 # The compositor's own folder: nobody's, and traversable for nobody.

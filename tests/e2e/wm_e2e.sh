@@ -69,9 +69,7 @@ wmctrl -i -c "$(printf '0x%x' "$status")"
 code=0
 wait_exit "$app_pid" || code=$?
 [[ $code == 0 ]] || fail "the close ended the program with $code"
-[[ $(ini_value StatusWindow Left) == $((x * 15)) ]] || fail "Left is '$(ini_value StatusWindow Left)', not $((x * 15))"
-[[ $(ini_value StatusWindow Top) == $((y * 15)) ]] || fail "Top is '$(ini_value StatusWindow Top)', not $((y * 15))"
-[[ $(ini_value StatusWindow StayOnTop) == 1 ]] || fail "StayOnTop is '$(ini_value StatusWindow StayOnTop)'"
+stored_place_is "$x" "$y" 1
 gone_named "Folders empty" || fail "the tray icon stayed"
 
 echo "PASS"
