@@ -60,7 +60,8 @@ ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept, Scan
 {
     std::vector<std::string> watched = request.watched;
     const ExclusionMatcher exclusions(request.exclusions);
-    const KeepRule keep(request.keep);  // the open files and locks, read once the scan first asks
+    // The open files and locks, read once the scan first asks.
+    const KeepRule keep(request.keep, cache != nullptr ? &cache->processes() : nullptr);
     ScanLists lists;
     lists.held = request.held;
     lists.unchanged = ScanWatchedFolders(watched, exclusions, lists.folders, lists.files, lists.scanned, &keep, kept,

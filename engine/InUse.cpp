@@ -40,6 +40,23 @@ bool IsNumber(std::string_view text)
     return true;
 }
 
+// Calls each(name) for the entries of the folder open at fd; a buffer on the stack, no DIR
+// (whose 32 KiB buffer would be allocated for each process at every read).
+template <typename Each>
+void ForEachName(int fd, Each each)
+{
+    alignas(dirent64) char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n <= 0) return;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            each(*e);
+            at += e->d_reclen;
+        }
+    }
+}
+
 // Adds what one process has open: the object behind each fd entry (stat follows the entry to
 // the open object itself, whatever its path has become) and its working folder.
 void AddProcess(int procFd, const char* pid, EntryIdSet& open)
@@ -50,42 +67,35 @@ void AddProcess(int procFd, const char* pid, EntryIdSet& open)
     if (::fstatat(procFd, entry.append("/cwd").c_str(), &st, 0) == 0) open.insert({st.st_dev, st.st_ino});
 
     entry.resize(pidLength);
-    const int fds = ::openat(procFd, entry.append("/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fds < 0) return;  // another user's process, or gone
-    DIR* dir = ::fdopendir(fds);
-    if (dir == nullptr) {
-        ::close(fds);
-        return;
-    }
-    while (const dirent* e = ::readdir(dir)) {
-        if (!IsNumber(e->d_name)) continue;
+    const Descriptor fds(::openat(procFd, entry.append("/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fds.get() < 0) return;  // another user's process, or gone
+    ForEachName(fds.get(), [&](const dirent64& e) {
+        if (!IsNumber(e.d_name)) return;
         // Sockets, pipes and other anonymous objects live on devices of their own: they never
         // match an entry below a folder, so they need no filtering.
-        if (::fstatat(fds, e->d_name, &st, 0) == 0) open.insert({st.st_dev, st.st_ino});
-    }
-    ::closedir(dir);
+        if (::fstatat(fds.get(), e.d_name, &st, 0) == 0) open.insert({st.st_dev, st.st_ino});
+    });
 }
 
-// The processes are read by a few threads at once: looking at /proc costs kernel time per
-// process and descriptor, and a cold /proc takes tens of milliseconds on one thread.
-void ReadOpenFiles(EntryIdSet& open)
+// The processes are read by a few threads at once when there are many: looking at /proc costs
+// kernel time per process and descriptor, and a cold /proc takes tens of milliseconds on one
+// thread. Threads cost time of their own, so a desktop's few hundred processes take one.
+void ReadOpenFiles(EntryIdSet& open, ProcessMemo* memo)
 {
     const Descriptor proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (proc.get() < 0) return;
-    const int listing = ::dup(proc.get());
-    if (listing < 0) return;
-    DIR* dir = ::fdopendir(listing);
-    if (dir == nullptr) {
-        ::close(listing);
-        return;
-    }
+    const Descriptor listing(::openat(proc.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listing.get() < 0) return;
     const std::string self = std::to_string(::getpid());
     std::vector<std::string> pids;
-    while (const dirent* e = ::readdir(dir))
-        if (IsNumber(e->d_name) && self != e->d_name) pids.emplace_back(e->d_name);
-    ::closedir(dir);
+    ForEachName(listing.get(), [&](const dirent64& e) {
+        if (!IsNumber(e.d_name) || self == e.d_name) return;
+        if (memo != nullptr && memo->isKernelThread(proc.get(), e.d_name, e.d_ino)) return;
+        pids.emplace_back(e.d_name);
+    });
+    if (memo != nullptr) memo->endRead();
 
-    constexpr std::size_t ProcessesPerThread = 32;
+    constexpr std::size_t ProcessesPerThread = 256;
     const std::size_t threads =
         std::clamp<std::size_t>(pids.size() / ProcessesPerThread, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
     std::vector<EntryIdSet> found(threads);
@@ -99,6 +109,9 @@ void ReadOpenFiles(EntryIdSet& open)
     }
     for (EntryIdSet& part : found) open.merge(part);
 }
+
+// The kernel's flag of a kernel thread in /proc/PID/stat.
+constexpr unsigned long KernelThreadFlag = 0x00200000;
 
 std::string ReadWholeFile(const char* path)
 {
@@ -169,10 +182,43 @@ EntryIdSet ParseFlockTable(std::string_view table)
     return locked;
 }
 
-InUseSet InUseSet::Read(bool openFiles, bool locks)
+bool ProcessMemo::isKernelThread(int procFd, const char* pid, ino_t entryInode)
+{
+    long number = 0;
+    if (!ParseNumber(std::string_view(pid), 10, number)) return false;
+    const auto known = known_.find(number);
+    if (known != known_.end() && known->second.entryInode == entryInode) {
+        known->second.met = true;
+        return known->second.kernel;
+    }
+    // "PID (COMMAND) STATE PPID PGRP SESSION TTY TPGID FLAGS ...": the command may hold blanks
+    // and parentheses, the fields after its last ")" do not.
+    char text[512];
+    const Descriptor stat(::openat(procFd, (std::string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+    const ssize_t n = stat.get() < 0 ? -1 : ::read(stat.get(), text, sizeof text);
+    if (n <= 0) return false;  // gone: looked at as any other process, and found holding nothing
+    std::string_view fields(text, static_cast<std::size_t>(n));
+    const auto close = fields.rfind(')');
+    if (close == std::string_view::npos) return false;
+    fields.remove_prefix(close + 1);
+    for (int skip = 0; skip < 6; ++skip) NextField(fields);
+    unsigned long flags = 0;
+    if (!ParseNumber(NextField(fields), 10, flags)) return false;
+    const bool kernel = (flags & KernelThreadFlag) != 0;
+    known_.insert_or_assign(number, Known{entryInode, kernel, true});
+    return kernel;
+}
+
+void ProcessMemo::endRead()
+{
+    std::erase_if(known_, [](const auto& known) { return !known.second.met; });
+    for (auto& [pid, known] : known_) known.met = false;
+}
+
+InUseSet InUseSet::Read(bool openFiles, bool locks, ProcessMemo* memo)
 {
     InUseSet set;
-    if (openFiles) ReadOpenFiles(set.open_);
+    if (openFiles) ReadOpenFiles(set.open_, memo);
     if (locks) set.locked_ = ReadFlockTable();
     set.fillFilter();
     return set;

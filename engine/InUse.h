@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 #include <sys/types.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -29,6 +30,29 @@ struct EntryIdHash {
 
 using EntryIdSet = std::unordered_set<EntryId, EntryIdHash>;
 
+// What one read of /proc learnt that stays true while a process lives, for the next read:
+// which processes are kernel threads. Those hold no descriptors and work in "/" (never below a
+// watched folder), and a task is made one or not for life (helpers that run a program are made
+// as user tasks), so each is looked at once instead of at every refresh. A process is known by
+// its pid together with the inode of its /proc entry: a later process with the same pid gets
+// an entry of its own. Belongs to whoever makes the reads; one read at a time uses it.
+class ProcessMemo final {
+public:
+    // Whether the process behind the /proc entry pid (procFd: /proc) is a kernel thread.
+    bool isKernelThread(int procFd, const char* pid, ino_t entryInode);
+    // Forgets the processes the read now ending did not meet.
+    void endRead();
+    std::size_t size() const { return known_.size(); }
+
+private:
+    struct Known {
+        ino_t entryInode;
+        bool kernel;
+        bool met;
+    };
+    std::unordered_map<long, Known> known_;
+};
+
 // What other programs use at one moment: the objects open in any process this user may
 // inspect (every descriptor and working folder under /proc/PID, resolved to device and inode,
 // never by path text; processes that cannot be inspected are skipped), and the objects that
@@ -36,8 +60,9 @@ using EntryIdSet = std::unordered_set<EntryId, EntryIdHash>;
 // own descriptors are left out: they are the scan's and the clear's own folders.
 class InUseSet final {
 public:
-    // openFiles / locks: which of the two tables to read.
-    static InUseSet Read(bool openFiles, bool locks);
+    // openFiles / locks: which of the two tables to read. memo, when given, spares looking at
+    // processes an earlier read found to be kernel threads.
+    static InUseSet Read(bool openFiles, bool locks, ProcessMemo* memo = nullptr);
 
     bool isOpen(const EntryId& id) const { return mayHold(id) && open_.contains(id); }
     bool isLocked(const EntryId& id) const { return mayHold(id) && locked_.contains(id); }

@@ -35,8 +35,9 @@ std::string_view KeepReasonName(KeepReason reason)
     return {};
 }
 
-KeepRule::KeepRule(const KeepOptions& options)
+KeepRule::KeepRule(const KeepOptions& options, ProcessMemo* processes)
     : keepOpen_(options.keepOpen),
+      processes_(processes),
       newerThanNs_(std::clamp<std::int64_t>(options.newerThanMinutes, 0, MaxMinutes) * 60 * NsPerSecond)
 {
     if (newerThanNs_ > 0) {
@@ -54,7 +55,7 @@ void KeepRule::readTables() const
 {
     if (!keepOpen_) return;
     pendingLocks_ = std::async(std::launch::async, ReadFlockTable);
-    open_ = InUseSet::Read(true, false);
+    open_ = InUseSet::Read(true, false, processes_);
 }
 
 const EntryIdSet& KeepRule::locked() const

@@ -30,7 +30,8 @@ struct KeepOptions {
 // construction. Thread-safe, so a scan may share it between threads.
 class KeepRule final {
 public:
-    explicit KeepRule(const KeepOptions& options);
+    // processes, when given, is the memo of earlier reads of /proc (it outlives the rule).
+    explicit KeepRule(const KeepOptions& options, ProcessMemo* processes = nullptr);
     KeepRule(const KeepRule&) = delete;
     KeepRule& operator=(const KeepRule&) = delete;
 
@@ -70,6 +71,7 @@ private:
     void readTables() const;
 
     bool keepOpen_;
+    ProcessMemo* processes_;
     std::int64_t newerThanNs_;
     std::int64_t cutoffNs_ = 0;  // changed after this: newer
     mutable std::once_flag tablesTaken_;

@@ -130,6 +130,8 @@ public:
     // Whether the last check of an unchanged tree went by the kernel's notices.
     bool wentByNotices() const { return byNotices_; }
     TreeWatch& treeWatch() { return watch_; }
+    // What the scans' reads of /proc learnt of processes, for the next scan's rule.
+    ProcessMemo& processes() { return processes_; }
 
     // Whether a listing whose read began at readStart (nanoseconds since the epoch) can be
     // kept for a folder with these times: both at least quietTime before readStart, and two
@@ -213,6 +215,7 @@ private:
     bool watching_;
     bool byNotices_ = false;
     TreeWatch watch_;
+    ProcessMemo processes_;
     std::size_t reads_ = 0;
     std::size_t reuses_ = 0;
 };

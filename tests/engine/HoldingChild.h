@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 // A child process that opens a path (and, for a folder, may flock it) and holds it until
-// release() or the end of the object, as another program would.
+// release() or the end of the object, as another program would. Made with Start::Later, the
+// child runs from the start but opens the path only at hold().
 class HoldingChild final {
 public:
     enum class Hold { Open, Flock };
+    enum class Start { Now, Later };
 
-    HoldingChild(const std::string& path, Hold hold)
+    HoldingChild(const std::string& path, Hold hold, Start start = Start::Now)
     {
         int ready[2], release[2];
         if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) return;
@@ -20,6 +22,8 @@ public:
         if (pid_ == 0) {
             ::close(ready[0]);
             ::close(release[1]);
+            char go = 0;
+            if (start == Start::Later && (::write(ready[1], &go, 1) != 1 || ::read(release[0], &go, 1) != 1)) ::_exit(1);
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0 || (hold == Hold::Flock && ::flock(fd, LOCK_EX) != 0)) ::_exit(1);
             char c = 'r';
@@ -31,9 +35,20 @@ public:
         ::close(ready[1]);
         ::close(release[0]);
         release_ = release[1];
-        char c = 0;
-        ready_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1;
+        ready_ = pid_ > 0 && awaitChild(ready[0]);
+        if (start == Start::Later) {
+            readyFd_ = ready[0];
+            ready_ = false;
+            return;
+        }
         ::close(ready[0]);
+    }
+
+    // For a child started later: opens (and locks) the path now, and waits until it is held.
+    void hold()
+    {
+        const char go = 'g';
+        ready_ = release_ >= 0 && ::write(release_, &go, 1) == 1 && awaitChild(readyFd_);
     }
 
     ~HoldingChild() { release(); }
@@ -46,6 +61,8 @@ public:
     // Lets the child end and waits for it: the path is no longer held afterwards.
     void release()
     {
+        if (readyFd_ >= 0) ::close(readyFd_);
+        readyFd_ = -1;
         if (release_ >= 0) ::close(release_);
         release_ = -1;
         if (pid_ > 0) {
@@ -56,7 +73,14 @@ public:
     }
 
 private:
+    static bool awaitChild(int fd)
+    {
+        char c = 0;
+        return ::read(fd, &c, 1) == 1;
+    }
+
     pid_t pid_ = -1;
+    int readyFd_ = -1;
     int release_ = -1;
     bool ready_ = false;
 };

@@ -15,7 +15,9 @@ using scratchwell::KeepOptions;
 using scratchwell::KeepReason;
 using scratchwell::KeepRule;
 using scratchwell::ParseFlockTable;
+using scratchwell::ProcessMemo;
 using Hold = HoldingChild::Hold;
+using Start = HoldingChild::Start;
 
 namespace {
 
@@ -143,6 +145,40 @@ TEST_F(KeepRuleTest, AnotherUsersProcessesAreSkippedButTheirLocksSeen)
         const InUseSet set = InUseSet::Read(true, true);
         return !set.isOpen(openId) && set.isLocked(lockedId);
     }));
+}
+
+TEST_F(KeepRuleTest, TheProcessMemoSparesOnlyKernelThreads)
+{
+    // A process met by the first read opens its file afterwards, another is started after it:
+    // both are read again by the next read through the same memo.
+    makeFolder("w");
+    makeFile("w/early");
+    makeFile("w/late");
+    HoldingChild running(at("w/early"), Hold::Open, Start::Later);
+    ProcessMemo memo;
+    EXPECT_FALSE(InUseSet::Read(true, false, &memo).isOpen(id("w/early")));
+    running.hold();
+    HoldingChild started(at("w/late"), Hold::Open);
+    ASSERT_TRUE(running.ready() && started.ready());
+    const InUseSet later = InUseSet::Read(true, false, &memo);
+    EXPECT_TRUE(later.isOpen(id("w/early")));
+    EXPECT_TRUE(later.isOpen(id("w/late")));
+
+    const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(proc, 0);
+    struct stat self {};
+    ASSERT_EQ(::stat("/proc/self/", &self), 0);
+    EXPECT_FALSE(memo.isKernelThread(proc, std::to_string(::getpid()).c_str(), self.st_ino));
+    // The kernel's thread maker, where this pid namespace shows it.
+    char name[32] = {};
+    const int comm = ::open("/proc/2/comm", O_RDONLY | O_CLOEXEC);
+    if (comm >= 0 && ::read(comm, name, sizeof name - 1) > 0 && std::string(name) == "kthreadd\n") {
+        struct stat kthreadd {};
+        ASSERT_EQ(::stat("/proc/2", &kthreadd), 0);
+        EXPECT_TRUE(memo.isKernelThread(proc, "2", kthreadd.st_ino));
+    }
+    if (comm >= 0) ::close(comm);
+    ::close(proc);
 }
 
 TEST_F(KeepRuleTest, ParsesOnlyGrantedFlocksFromTheLockTable)
