@@ -91,7 +91,9 @@ int main(int argc, char** argv)
         const double start = CpuMs();
         const auto wallStart = std::chrono::steady_clock::now();
         if (keepOpen) {
-            const KeepRule keep(KeepOptions{.keepOpen = true});  // the open files, read once the scan first asks
+            // The open files, read once the scan first asks; through the cache's memo of processes,
+            // as the program reads them.
+            const KeepRule keep(KeepOptions{.keepOpen = true}, cache != nullptr ? &cache->processes() : nullptr);
             ScanWatchedFolders(watched, exclusions, intoFolders, intoFiles, scanned, &keep, nullptr, cache);
         } else {
             ScanWatchedFolders(watched, exclusions, intoFolders, intoFiles, scanned, nullptr, nullptr, cache);
