@@ -1,5 +1,6 @@
 #include "HeapUse.h"
 
+#include <cstdlib>  // which C library this is: __GLIBC__ is defined by its headers alone
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
