@@ -32,7 +32,7 @@ private:
 int main(int argc, char* argv[])
 {
     using namespace scratchwell;
-    ShareOneHeap();
+    ShareFewHeaps();
     if (const auto status = HandleEarlyCommandLine(argc, argv)) return *status;
 
     const WindowSystemChoice windowSystem;

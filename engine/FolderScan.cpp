@@ -103,7 +103,7 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
         return keeper_ != nullptr &&
                keeper_->judge(path, name, item.inode, item.folder()) == ScanKeeper::Verdict::Keep;
     };
-    KeptFiles kept{keptNames_.size(), 0, 0, true, keptAges_.size()};
+    KeptFiles kept{0, 0, 0, true, keptAges_.size()};
     // The ages the readers read, when they read this very listing (a cache may hand back
     // another it holds); the others are read once the walk is done.
     const bool agesRead = ageRule_ != nullptr && ahead != nullptr && ahead->ages.size() == listing.items.size() &&
@@ -130,7 +130,8 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
         } else if (exclusions_.excludes(name)) {
             if (keeper_ != nullptr) keeper_->excluded(path, name);
         } else if (!stays(item, name)) {
-            keptNames_.append(name).push_back('\0');
+            const std::uint64_t position = keptNames_.append(name);
+            if (kept.count == 0) kept.offset = position;
             if (ageRule_ != nullptr) keptAges_.push_back(ageOf(index));
             ++kept.count;
             kept.bytes += name.size();
@@ -219,12 +220,12 @@ void FolderScan::handOut(KeptFiles& kept, std::string_view path, FoundPaths& fou
 {
     if (!kept.pending) return;  // never listed, or handed out already
     kept.pending = false;
-    std::size_t start = kept.offset;
+    std::uint64_t position = kept.offset;
     for (std::size_t n = 0; n < kept.count; ++n) {
-        const std::size_t end = keptNames_.find('\0', start);
-        foundFiles.push_back(path, std::string_view(keptNames_).substr(start, end - start));
+        const std::string_view name = keptNames_.at(position);
+        foundFiles.push_back(path, name);
         if (ageRule_ != nullptr) ages_.files.push_back(keptAges_[kept.firstAge + n]);
-        start = end + 1;
+        position = keptNames_.next(position, name);
     }
     keptCount_ -= kept.count;
 }

@@ -3,6 +3,7 @@
 #include "ExclusionMatcher.h"
 #include "FolderListing.h"
 #include "FoundPaths.h"
+#include "NameBlocks.h"
 #include "ScanCache.h"
 #include "ScanKeeper.h"
 #include "TreeReadAhead.h"
@@ -81,7 +82,7 @@ public:
 private:
     // Where the non-excluded file names of a listed folder stand in keptNames_.
     struct KeptFiles {
-        std::size_t offset = 0;
+        std::uint64_t offset = 0;  // of the first name
         std::size_t count = 0;
         std::size_t bytes = 0;  // of the names, without their NULs
         bool pending = false;  // listed, and not handed out yet
@@ -109,9 +110,9 @@ private:
     unsigned readers_;
     std::size_t watchedLength_ = 0;  // of its path
     FolderListing listing_;  // reused for every folder read without a cache
-    // The file names of every folder listed, each followed by a NUL, in one arena: a scan
-    // holds those of the whole tree until the lists are made.
-    std::string keptNames_;
+    // The file names of every folder listed: a scan holds those of the whole tree until the
+    // lists are made.
+    NameBlocks keptNames_;
     const KeepRule* ageRule_ = nullptr;  // the keeper's, when it judges ages
     std::vector<KeepReason> keptAges_;   // with it: one per name in keptNames_
     AgeReasons ages_;                    // with it: those of the lists so far

@@ -7,10 +7,10 @@
 
 namespace scratchwell {
 
-void ShareOneHeap()
+void ShareFewHeaps()
 {
 #if defined(__GLIBC__)
-    ::mallopt(M_ARENA_MAX, 1);
+    ::mallopt(M_ARENA_MAX, SharedHeaps);
 #endif
 }
 

@@ -7,6 +7,7 @@
 
 #include "ExclusionMatcher.h"
 #include "FolderScan.h"
+#include "HeapUse.h"
 #include "KeepRule.h"
 #include "ScanCache.h"
 
@@ -66,6 +67,7 @@ double PeakMiB()
 
 int main(int argc, char** argv)
 {
+    scratchwell::ShareFewHeaps();  // as the program does: its scans' figures with its heaps
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s ROOT [RUNS]\n", argv[0]);
         return 2;

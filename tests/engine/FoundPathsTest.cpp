@@ -1,4 +1,5 @@
 #include "FoundPaths.h"
+#include "NameBlocks.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -80,3 +81,22 @@ TEST(FoundPathsTest, CopiesShareUntilOneChanges)
 }
 
 }  // namespace
+
+TEST(NameBlocksTest, NamesComeBackInOrderAcrossBlocks)
+{
+    // Enough names for three blocks, of lengths that leave each block's end unused.
+    scratchwell::NameBlocks blocks;
+    std::vector<std::string> names;
+    std::vector<std::uint64_t> positions;
+    for (std::size_t n = 0; names.size() < 3 * scratchwell::NameBlocks::BlockBytes / 100; ++n) {
+        names.push_back(std::string(n % 200 + 1, static_cast<char>('a' + n % 26)) + std::to_string(n));
+        positions.push_back(blocks.append(names.back()));
+    }
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        ASSERT_EQ(blocks.at(positions[n]), names[n]) << n;
+        if (n > 0) {
+            ASSERT_EQ(blocks.next(positions[n - 1], names[n - 1]), positions[n]) << n;
+        }
+    }
+    EXPECT_GE(positions.back() >> 32, 2u);  // the names did fill more than two blocks
+}

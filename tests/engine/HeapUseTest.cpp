@@ -30,20 +30,22 @@ int HeapCount()
     return heaps;
 }
 
-TEST(HeapUseTest, ThreadsAllocateFromTheOneHeap)
+TEST(HeapUseTest, ThreadsAllocateFromAFewSharedHeaps)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer brings an allocator of its own";
 #endif
-    scratchwell::ShareOneHeap();
+    scratchwell::ShareFewHeaps();
     std::vector<std::jthread> workers;
-    for (int t = 0; t < 4; ++t)
+    for (int t = 0; t < 3 * scratchwell::SharedHeaps; ++t)
         workers.emplace_back([] {
             std::vector<std::unique_ptr<char[]>> blocks;
             for (int n = 0; n < 1000; ++n) blocks.push_back(std::make_unique<char[]>(100));
         });
     workers.clear();
-    EXPECT_EQ(HeapCount(), 1);
+    const int heaps = HeapCount();
+    EXPECT_GE(heaps, 1);
+    EXPECT_LE(heaps, scratchwell::SharedHeaps);
     scratchwell::ReturnFreeHeap();
 }
 
