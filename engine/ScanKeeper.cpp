@@ -30,6 +30,10 @@ void ScanKeeper::beginFolder(const EntryId& identity, const std::string& path)
 {
     if (!active() || !rule_->keepsOpen()) return;
     device_ = identity.device;
+    if (listed_.size() >= FoldersBeforeLocksAreAwaited) {
+        if (rule_->isLocked(identity)) lockedLater_.push_back(path);
+        return;
+    }
     listed_.emplace_back(identity, listedPaths_.size());
     listedPaths_.append(path).push_back('\0');
 }
@@ -71,6 +75,7 @@ std::vector<std::string> ScanKeeper::lockedFolders() const
     if (!active() || !rule_->keepsOpen() || !rule_->anyLocked()) return locked;
     for (const auto& [id, path] : listed_)
         if (rule_->isLocked(id)) locked.emplace_back(listedPaths_.c_str() + path);
+    locked.insert(locked.end(), lockedLater_.begin(), lockedLater_.end());
     std::sort(locked.begin(), locked.end());
     std::vector<std::string> outermost;
     for (std::string& path : locked)

@@ -35,6 +35,12 @@ public:
     // The rule when it judges ages (each entry's times are read), else null.
     const KeepRule* ageRule() const { return active() && rule_->needsTimes() ? rule_ : nullptr; }
 
+    // The folders whose paths are kept until the walk is done, so that the lock table can be
+    // read meanwhile; from the next one on, the table (read long since) is looked at as each
+    // folder is begun and only the locked ones are kept: a large tree's every folder path would
+    // otherwise be held twice while the lists are made.
+    static constexpr std::size_t FoldersBeforeLocksAreAwaited = 4096;
+
     // Called once per listed folder (path ends with "/"), before its entries.
     void beginFolder(int fd, const std::string& path);
     // The same with the folder's identity read already.
@@ -71,6 +77,7 @@ private:
     // listedPaths_; a tree has many.
     std::vector<std::pair<EntryId, std::size_t>> listed_;
     std::string listedPaths_;
+    std::vector<std::string> lockedLater_;  // folders begun after those, that are locked
     std::unordered_set<std::string> stays_;                   // folders that stay themselves
     std::unordered_set<std::string> holders_;                 // folders that directly hold something that stays
 };

@@ -101,6 +101,40 @@ TEST_F(KeepScanTest, ALockedFolderStaysWithEverythingInIt)
     EXPECT_TRUE(exists("W/a/b/deep"));
 }
 
+TEST_F(KeepScanTest, LockedFoldersStayBeforeAndAfterTheLockTableIsAwaited)
+{
+    // More folders than are kept for the lock table's sake: one locked among the first, one
+    // locked among the last; each stays with what it holds.
+    using scratchwell::ScanKeeper;
+    makeFolder("L");
+    const std::size_t count = ScanKeeper::FoldersBeforeLocksAreAwaited + 64;
+    Paths expectedFolders;
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::string folder = "L/d" + std::to_string(10000 + n);
+        makeFolder(folder);
+        makeFile(folder + "/f");
+    }
+    const std::string first = "L/d10000", last = "L/d" + std::to_string(10000 + count - 1);
+    HoldingChild early(at(first), Hold::Flock);
+    HoldingChild late(at(last), Hold::Flock);
+    ASSERT_TRUE(early.ready() && late.ready());
+    watched = paths({"L"});
+    std::vector<KeptEntry> kept;
+    const KeepRule rule(OpenOnly);
+    ScanWatchedFolders(watched, ExclusionMatcher(QStringList{}), folders, files, scanned, &rule, &kept);
+    EXPECT_EQ(folders.size(), count - 2);
+    EXPECT_EQ(files.size(), count - 2);
+    for (const std::string& folder : {first, last}) {
+        EXPECT_EQ(std::count(folders.begin(), folders.end(), at(folder + "/")), 0) << folder;
+        EXPECT_EQ(std::count(files.begin(), files.end(), at(folder + "/f")), 0) << folder;
+        EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [&](const KeptEntry& k) {
+                      return k.path == at(folder + "/") && k.reason == KeepReason::Locked;
+                  }),
+                  1)
+            << folder;
+    }
+}
+
 TEST_F(KeepScanTest, ALockedWatchedFolderAddsNothing)
 {
     HoldingChild child(at("W"), Hold::Flock);
