@@ -1,5 +1,8 @@
 #include "FoundPaths.h"
 
+#include <limits>
+#include <stdexcept>
+
 namespace scratchwell {
 
 FoundPaths::FoundPaths(const std::vector<std::string>& paths)
@@ -28,6 +31,8 @@ std::uint64_t FoundPaths::folderIndex(std::string_view folder)
 {
     Data& data = own();
     if (!data.folders.empty() && data.folders.back().in(data.text) == folder) return data.folders.size() - 1;
+    if (data.folders.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("a list of more runs of folders than its entries can name");
     data.folders.push_back({data.text.size(), folder.size()});
     data.text.append(folder);
     return data.folders.size() - 1;
@@ -41,12 +46,12 @@ void FoundPaths::push_back(std::string_view folder, std::string_view name)
         whole.append(name);
         const std::uint64_t index = folderIndex(whole);
         Data& data = own();
-        data.entries.push_back({index, static_cast<std::uint64_t>(data.text.size()) << LengthBits});
+        data.entries.emplace_back(index, static_cast<std::uint64_t>(data.text.size()) << LengthBits);
         return;
     }
     const std::uint64_t index = folderIndex(folder);
     Data& data = own();
-    data.entries.push_back({index, (static_cast<std::uint64_t>(data.text.size()) << LengthBits) | name.size()});
+    data.entries.emplace_back(index, (static_cast<std::uint64_t>(data.text.size()) << LengthBits) | name.size());
     data.text.append(name);
 }
 

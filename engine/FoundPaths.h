@@ -14,7 +14,7 @@ namespace scratchwell {
 // A list of paths in order, kept compactly: one arena of bytes holds each folder's text once
 // for the paths that follow one another in it, and each path's own name; a path is built
 // when it is read. A scan appends the entries of one folder together, so a found file costs
-// its name and 16 bytes rather than a string of its own. Copies share the bytes until one of
+// its name and 12 bytes rather than a string of its own. Copies share the bytes until one of
 // them changes (a copy handed to a worker costs nothing), and may be read on several threads.
 class FoundPaths final {
 public:
@@ -109,15 +109,27 @@ private:
         std::uint64_t length = 0;
         std::string_view in(const std::string& text) const { return {text.data() + offset, length}; }
     };
-    // The name's offset in the upper 40 bits, its length in the lower 24.
+    // The name's offset in the upper 40 bits, its length in the lower 24; kept as two halves,
+    // so that an entry takes 12 bytes (a list holds at most 2^32 runs of one folder's entries).
     static constexpr unsigned LengthBits = 24;
     struct Entry {
-        std::uint64_t folder;  // index into folders_
-        std::uint64_t name;
+        Entry() = default;
+        Entry(std::uint64_t folderIndex, std::uint64_t name)
+            : folder(static_cast<std::uint32_t>(folderIndex)),
+              nameHigh(static_cast<std::uint32_t>(name >> 32)),
+              nameLow(static_cast<std::uint32_t>(name))
+        {
+        }
+        std::uint64_t name() const { return std::uint64_t{nameHigh} << 32 | nameLow; }
+        std::uint32_t folder = 0;  // index into folders_
+        std::uint32_t nameHigh = 0;
+        std::uint32_t nameLow = 0;
     };
+    static_assert(sizeof(Entry) == 12);
     Span nameSpan(const Entry& entry) const
     {
-        return {entry.name >> LengthBits, entry.name & ((std::uint64_t{1} << LengthBits) - 1)};
+        const std::uint64_t name = entry.name();
+        return {name >> LengthBits, name & ((std::uint64_t{1} << LengthBits) - 1)};
     }
     std::uint64_t folderIndex(std::string_view folder);
 
