@@ -73,6 +73,7 @@ public:
         return std::find(openDevices_.begin(), openDevices_.end(), device) != openDevices_.end();
     }
     std::size_t openCount() const { return open_.size(); }
+    const EntryIdSet& openIds() const { return open_; }
     std::size_t lockedCount() const { return locked_.size(); }
 
 private:

@@ -57,6 +57,9 @@ public:
         return keepOpen_ && openFiles().isOpen(id) ? KeepReason::Open : KeepReason::None;
     }
 
+    // What carries a BSD lock; waits for the lock table as anyLocked does.
+    const EntryIdSet& lockedIds() const { return locked(); }
+
     // True when the folder behind fd carries a BSD lock.
     bool isLockedFolder(int fd) const;
 

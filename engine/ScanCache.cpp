@@ -152,7 +152,40 @@ bool ScanCache::stillAsMet(const std::vector<WatchedMark>& watched, const std::v
         if (met.times && (now.modified != met.stamp.modified || now.changed != met.stamp.changed)) return false;
     }
     // The listings are those of the tree now: the same entries must be in use.
-    return inUse(keeping ? keep : nullptr) == inUse_;
+    return sameInUse(keeping ? keep : nullptr);
+}
+
+bool ScanCache::holdsEntries() const
+{
+    return std::any_of(folders_.begin(), folders_.end(), [](const auto& entry) { return entry.second.listing.size() != 0; });
+}
+
+std::vector<EntryId> ScanCache::heldOnTree(const KeepRule& keep) const
+{
+    std::vector<EntryId> held;
+    const auto onTree = [this](const EntryId& id) { return std::find(devices_.begin(), devices_.end(), id.device) != devices_.end(); };
+    for (const EntryIdSet* ids : {&keep.openFiles().openIds(), &keep.lockedIds()})
+        for (const EntryId& id : *ids)
+            if (onTree(id)) held.push_back(id);
+    // Open and locked apart: the same object may be both.
+    const auto openEnd = static_cast<std::ptrdiff_t>(std::count_if(keep.openFiles().openIds().begin(), keep.openFiles().openIds().end(), onTree));
+    const auto byId = [](const EntryId& a, const EntryId& b) {
+        return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+    };
+    std::sort(held.begin(), held.begin() + openEnd, byId);
+    std::sort(held.begin() + openEnd, held.end(), byId);
+    held.insert(held.begin() + openEnd, EntryId{});  // the border, so that neither part can pass for the other
+    return held;
+}
+
+bool ScanCache::sameInUse(const KeepRule* keep) const
+{
+    if (keep == nullptr || !keep->active() || !holdsEntries()) return inUse(keep) == inUse_;
+    std::vector<EntryId> held = heldOnTree(*keep);
+    if (!heldOnTree_.empty() && held == heldOnTree_) return true;
+    if (inUse(keep) != inUse_) return false;
+    heldOnTree_ = std::move(held);
+    return true;
 }
 
 void ScanCache::arm()
@@ -207,8 +240,7 @@ std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
     if (keep == nullptr || !keep->active()) return used;
     // Without a single entry below the watched folders nothing can be open or locked in the
     // tree (a watched folder's own lock matters only for what lies in it): /proc stays unread.
-    if (std::all_of(folders_.begin(), folders_.end(), [](const auto& entry) { return entry.second.listing.size() == 0; }))
-        return used;
+    if (!holdsEntries()) return used;
     for (const auto& [key, folder] : folders_) {
         if (keep->isLocked({key.device, key.inode})) used.push_back({key.device, key.inode});
         for (std::size_t i = 0; i < folder.listing.size(); ++i)
@@ -226,6 +258,11 @@ void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists
     std::erase_if(folders_, [](const auto& entry) { return !entry.second.met; });
     usable_ = sure_ && (keep == nullptr || !keep->needsTimes());
     inUse_ = inUse(keep);
+    devices_.clear();
+    for (const auto& [key, folder] : folders_)
+        if (std::find(devices_.begin(), devices_.end(), key.device) == devices_.end()) devices_.push_back(key.device);
+    heldOnTree_.clear();
+    if (keep != nullptr && keep->active() && holdsEntries()) heldOnTree_ = heldOnTree(*keep);
     met_ = std::exchange(meeting_, {});
     unlisted_ = std::exchange(unlisting_, {});
     unlisted_.resize(watched.size());

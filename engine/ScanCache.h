@@ -178,6 +178,12 @@ private:
     // The entries of the kept listings (and the folders themselves) that keep holds open or
     // locked, in a fixed order; empty without an active rule.
     std::vector<EntryId> inUse(const KeepRule* keep) const;
+    bool holdsEntries() const;
+    // Whether the same entries are in use as when the lists were made: at once when nothing
+    // open or locked on the tree's devices has changed since, else entry by entry.
+    bool sameInUse(const KeepRule* keep) const;
+    // The objects open or locked on the devices of the kept folders, in a fixed order.
+    std::vector<EntryId> heldOnTree(const KeepRule& keep) const;
 
 public:
     // Whether listings of folders on the file system of fd are ever kept.
@@ -206,6 +212,10 @@ private:
     std::vector<WatchedMark> watched_;
     ListsMark lists_;
     std::vector<EntryId> inUse_;  // of the last scan
+    std::vector<dev_t> devices_;  // of the folders it kept
+    // What was open or locked on those devices when inUse_ was last found to hold (empty when
+    // /proc was not read).
+    mutable std::vector<EntryId> heldOnTree_;
     std::vector<std::vector<std::pair<std::string, int>>> unlisting_;
     std::vector<std::vector<std::pair<std::string, int>>> unlisted_;
     std::size_t watchedIndex_ = 0;

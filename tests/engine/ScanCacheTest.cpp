@@ -407,6 +407,15 @@ TEST_F(ScanCacheTest, WhatStaysBecauseItIsInUseIsJudgedAgain)
     scanKeeping(lists, cache);
     EXPECT_EQ(lists.files, paths({"W/a/free", "W/a/held"}));
     {
+        // Opened beside the tree, on its device: other objects are held, the same entries in use.
+        makeFile("beside");
+        HoldingChild beside(at("beside"), HoldingChild::Hold::Open);
+        ASSERT_TRUE(beside.ready());
+        scanKeeping(lists, cache);
+        EXPECT_EQ(cache.keptLists(), listingsKept);
+        EXPECT_EQ(lists.files, paths({"W/a/free", "W/a/held"}));
+    }
+    {
         HoldingChild holder(at("W/a/held"), HoldingChild::Hold::Open);
         ASSERT_TRUE(holder.ready());
         scanKeeping(lists, cache);
