@@ -79,7 +79,9 @@ void AddProcess(int procFd, const char* pid, EntryIdSet& open)
 
 // The processes are read by a few threads at once when there are many: looking at /proc costs
 // kernel time per process and descriptor, and a cold /proc takes tens of milliseconds on one
-// thread. Threads cost time of their own, so a desktop's few hundred processes take one.
+// thread. Threads cost CPU time of their own: the reads of a running program's refreshes (those
+// with a memo, off the window's thread) take one for a desktop's few hundred processes, while a
+// one-off read (the command-line tool, a clear's second look) is waited for and spreads sooner.
 void ReadOpenFiles(EntryIdSet& open, ProcessMemo* memo)
 {
     const Descriptor proc(::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -95,9 +97,9 @@ void ReadOpenFiles(EntryIdSet& open, ProcessMemo* memo)
     });
     if (memo != nullptr) memo->endRead();
 
-    constexpr std::size_t ProcessesPerThread = 256;
+    const std::size_t processesPerThread = memo != nullptr ? 256 : 32;
     const std::size_t threads =
-        std::clamp<std::size_t>(pids.size() / ProcessesPerThread, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+        std::clamp<std::size_t>(pids.size() / processesPerThread, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
     std::vector<EntryIdSet> found(threads);
     {
         std::vector<std::jthread> workers;
