@@ -70,7 +70,7 @@ bool KeepsOwnTimes(long type)
 
 }  // namespace
 
-std::size_t ScanCache::KeyHash::operator()(const Key& key) const
+std::size_t ScanCache::KeyHash::operator()(const Key& key) const noexcept
 {
     const std::size_t a = std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(key.inode));
     const std::size_t b = std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(key.device) ^ (key.mount << 32));

@@ -145,8 +145,9 @@ private:
         std::uint64_t mount;
         bool operator==(const Key&) const = default;
     };
+    // noexcept: the map then keeps no hash in each of its nodes (a tree has many folders).
     struct KeyHash {
-        std::size_t operator()(const Key& key) const;
+        std::size_t operator()(const Key& key) const noexcept;
     };
     // One thing the last scan met: a folder listed or unopened (times compared), or one left out.
     // The paths, NUL-terminated, stand one after another in a text of their own: a tree has
