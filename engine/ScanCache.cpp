@@ -5,6 +5,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <functional>
+#include <iterator>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -160,29 +161,25 @@ bool ScanCache::holdsEntries() const
     return std::any_of(folders_.begin(), folders_.end(), [](const auto& entry) { return entry.second.listing.size() != 0; });
 }
 
-std::vector<EntryId> ScanCache::heldOnTree(const KeepRule& keep) const
+ScanCache::Held ScanCache::heldOnTree(const KeepRule& keep) const
 {
-    std::vector<EntryId> held;
     const auto onTree = [this](const EntryId& id) { return std::find(devices_.begin(), devices_.end(), id.device) != devices_.end(); };
-    for (const EntryIdSet* ids : {&keep.openFiles().openIds(), &keep.lockedIds()})
-        for (const EntryId& id : *ids)
-            if (onTree(id)) held.push_back(id);
-    // Open and locked apart: the same object may be both.
-    const auto openEnd = static_cast<std::ptrdiff_t>(std::count_if(keep.openFiles().openIds().begin(), keep.openFiles().openIds().end(), onTree));
-    const auto byId = [](const EntryId& a, const EntryId& b) {
-        return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+    const auto sortedOnTree = [&](const EntryIdSet& ids) {
+        std::vector<EntryId> held;
+        std::copy_if(ids.begin(), ids.end(), std::back_inserter(held), onTree);
+        std::sort(held.begin(), held.end(), [](const EntryId& a, const EntryId& b) {
+            return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+        });
+        return held;
     };
-    std::sort(held.begin(), held.begin() + openEnd, byId);
-    std::sort(held.begin() + openEnd, held.end(), byId);
-    held.insert(held.begin() + openEnd, EntryId{});  // the border, so that neither part can pass for the other
-    return held;
+    return {sortedOnTree(keep.openFiles().openIds()), sortedOnTree(keep.lockedIds()), true};
 }
 
 bool ScanCache::sameInUse(const KeepRule* keep) const
 {
     if (keep == nullptr || !keep->active() || !holdsEntries()) return inUse(keep) == inUse_;
-    std::vector<EntryId> held = heldOnTree(*keep);
-    if (!heldOnTree_.empty() && held == heldOnTree_) return true;
+    Held held = heldOnTree(*keep);
+    if (heldOnTree_.known && held == heldOnTree_) return true;
     if (inUse(keep) != inUse_) return false;
     heldOnTree_ = std::move(held);
     return true;
@@ -261,7 +258,7 @@ void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists
     devices_.clear();
     for (const auto& [key, folder] : folders_)
         if (std::find(devices_.begin(), devices_.end(), key.device) == devices_.end()) devices_.push_back(key.device);
-    heldOnTree_.clear();
+    heldOnTree_ = {};
     if (keep != nullptr && keep->active() && holdsEntries()) heldOnTree_ = heldOnTree(*keep);
     met_ = std::exchange(meeting_, {});
     unlisted_ = std::exchange(unlisting_, {});

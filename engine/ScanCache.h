@@ -183,8 +183,14 @@ private:
     // Whether the same entries are in use as when the lists were made: at once when nothing
     // open or locked on the tree's devices has changed since, else entry by entry.
     bool sameInUse(const KeepRule* keep) const;
-    // The objects open or locked on the devices of the kept folders, in a fixed order.
-    std::vector<EntryId> heldOnTree(const KeepRule& keep) const;
+    // The objects open and those locked on the devices of the kept folders, each in a fixed order.
+    struct Held {
+        std::vector<EntryId> open;
+        std::vector<EntryId> locked;
+        bool known = false;  // false: /proc was not read
+        bool operator==(const Held&) const = default;
+    };
+    Held heldOnTree(const KeepRule& keep) const;
 
 public:
     // Whether listings of folders on the file system of fd are ever kept.
@@ -214,9 +220,8 @@ private:
     ListsMark lists_;
     std::vector<EntryId> inUse_;  // of the last scan
     std::vector<dev_t> devices_;  // of the folders it kept
-    // What was open or locked on those devices when inUse_ was last found to hold (empty when
-    // /proc was not read).
-    mutable std::vector<EntryId> heldOnTree_;
+    // What was open or locked on those devices when inUse_ was last found to hold.
+    mutable Held heldOnTree_;
     std::vector<std::vector<std::pair<std::string, int>>> unlisting_;
     std::vector<std::vector<std::pair<std::string, int>>> unlisted_;
     std::size_t watchedIndex_ = 0;
