@@ -8,8 +8,8 @@ namespace scratchwell {
 // after another made new ones leave their pages to a heap that may not be used again soon.
 
 // The most heaps the threads share. One heap alone is smallest, but a first scan's readers
-// then wait for each other at every allocation (twice the CPU time on a tree of 40,000
-// folders); four cost no time and hold little more.
+// then wait for each other at every allocation (up to twice the CPU time on a tree of
+// 40,000 folders); four cost no time and hold little more.
 constexpr int SharedHeaps = 4;
 
 // Called once at start, before any thread: all threads share a few heaps, so that what a scan
