@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,8 @@ namespace scratchwell {
 struct EntryId {
     dev_t device = 0;
     ino_t inode = 0;
-    bool operator==(const EntryId&) const = default;
+    // By device, then inode.
+    auto operator<=>(const EntryId&) const = default;
 };
 
 struct EntryIdHash {

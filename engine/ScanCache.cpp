@@ -167,9 +167,7 @@ ScanCache::Held ScanCache::heldOnTree(const KeepRule& keep) const
     const auto sortedOnTree = [&](const EntryIdSet& ids) {
         std::vector<EntryId> held;
         std::copy_if(ids.begin(), ids.end(), std::back_inserter(held), onTree);
-        std::sort(held.begin(), held.end(), [](const EntryId& a, const EntryId& b) {
-            return a.device != b.device ? a.device < b.device : a.inode < b.inode;
-        });
+        std::sort(held.begin(), held.end());
         return held;
     };
     return {sortedOnTree(keep.openFiles().openIds()), sortedOnTree(keep.lockedIds()), true};
@@ -244,9 +242,7 @@ std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
             if (keep->openReason({key.device, folder.listing.inode(i)}) != KeepReason::None)
                 used.push_back({key.device, folder.listing.inode(i)});
     }
-    std::sort(used.begin(), used.end(), [](const EntryId& a, const EntryId& b) {
-        return a.device != b.device ? a.device < b.device : a.inode < b.inode;
-    });
+    std::sort(used.begin(), used.end());
     return used;
 }
 

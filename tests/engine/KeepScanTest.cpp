@@ -9,6 +9,8 @@
 #include "ScanCache.h"
 #include "TempTree.h"
 
+#include <array>
+
 using scratchwell::ClearFoundEntries;
 using scratchwell::ClearKeeper;
 using scratchwell::ExclusionMatcher;
@@ -52,6 +54,26 @@ protected:
 };
 
 constexpr KeepOptions OpenOnly{.keepOpen = true, .newerThanMinutes = 0};
+
+// A rule's clock two hours ahead of the real one: the rule keeps what changed in the last hour by
+// it, and lately (modification time ten minutes before that clock, access left alone) is such a
+// change, while every real change lies an hour before its threshold.
+struct ClockAhead {
+    static constexpr std::int64_t Ahead = 2 * 3600;
+    timespec now = RealNow();
+    std::array<timespec, 2> lately{{{0, UTIME_OMIT}, {now.tv_sec + Ahead - 600, 0}}};
+
+    KeepOptions keepingTheLastHour(bool keepOpen) const
+    {
+        return {.keepOpen = keepOpen, .newerThanMinutes = 60, .nowNs = (now.tv_sec + Ahead) * std::int64_t{1'000'000'000}};
+    }
+    static timespec RealNow()
+    {
+        timespec real {};
+        ::clock_gettime(CLOCK_REALTIME, &real);
+        return real;
+    }
+};
 
 TEST_F(KeepScanTest, AnOpenFileAndTheFoldersAboveItAreNotFoundNotClearedAndNoFailure)
 {
@@ -108,7 +130,6 @@ TEST_F(KeepScanTest, LockedFoldersStayBeforeAndAfterTheLockTableIsAwaited)
     using scratchwell::ScanKeeper;
     makeFolder("L");
     const std::size_t count = ScanKeeper::FoldersBeforeLocksAreAwaited + 64;
-    Paths expectedFolders;
     for (std::size_t n = 0; n < count; ++n) {
         const std::string folder = "L/d" + std::to_string(10000 + n);
         makeFolder(folder);
@@ -202,10 +223,7 @@ TEST_F(KeepScanTest, RecentChangesStayAndTheReasonsAreRecorded)
     EXPECT_EQ(reasons, expected);
 
     // Judged an hour later, nothing is recent any more but the open file.
-    KeepOptions later{.keepOpen = true, .newerThanMinutes = 60, .nowNs = 0};
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    later.nowNs = (now.tv_sec + 2 * 3600) * std::int64_t{1'000'000'000};
+    const KeepOptions later = ClockAhead().keepingTheLastHour(true);
     scan(later);
     EXPECT_EQ(folders, paths({"W/a/b/"}));
     EXPECT_EQ(files, paths({"W/loose", "W/a/top", "W/a/b/deep"}));
@@ -216,14 +234,12 @@ TEST_F(KeepScanTest, RecentChangesStayAndTheReasonsAreRecorded)
 
 TEST_F(KeepScanTest, AFileChangedBetweenScanAndClearIsLeft)
 {
-    KeepOptions hourAhead{.keepOpen = false, .newerThanMinutes = 60};
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    hourAhead.nowNs = (now.tv_sec + 2 * 3600) * std::int64_t{1'000'000'000};
+    const ClockAhead ahead;
+    const KeepOptions hourAhead = ahead.keepingTheLastHour(false);
     scan(hourAhead);
     ASSERT_EQ(files.size(), 4u);
     // Rewritten "two hours later" than the rule's clock minus its hour: recent at the clear.
-    const timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec + 2 * 3600 - 60, 0}};
+    const timespec times[2] = {{0, UTIME_OMIT}, {ahead.now.tv_sec + ClockAhead::Ahead - 60, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, at("W/a/b/deep").c_str(), times, 0), 0);
     EXPECT_TRUE(clear(hourAhead).empty());
     EXPECT_TRUE(exists("W/a/b/deep"));
@@ -234,11 +250,8 @@ TEST_F(KeepScanTest, AgesAreReadForEveryFolderOfALargeTree)
 {
     // Enough folders that their entries are read by several threads; in every even folder one
     // file changed "lately" for a clock two hours ahead.
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const KeepOptions later{.keepOpen = false, .newerThanMinutes = 60,
-                            .nowNs = (now.tv_sec + 2 * 3600) * std::int64_t{1'000'000'000}};
-    const timespec lately[2] = {{0, UTIME_OMIT}, {now.tv_sec + 2 * 3600 - 600, 0}};
+    const ClockAhead ahead;
+    const KeepOptions later = ahead.keepingTheLastHour(false);
     makeFolder("T");
     Paths expectedFolders, expectedFiles;
     for (int n = 0; n < 96; ++n) {
@@ -246,7 +259,7 @@ TEST_F(KeepScanTest, AgesAreReadForEveryFolderOfALargeTree)
         makeFolder(folder);
         for (const char* name : {"/f1", "/f2", "/f3"}) makeFile(folder + name);
         if (n % 2 == 0) {
-            ASSERT_EQ(::utimensat(AT_FDCWD, at(folder + "/f2").c_str(), lately, 0), 0);
+            ASSERT_EQ(::utimensat(AT_FDCWD, at(folder + "/f2").c_str(), ahead.lately.data(), 0), 0);
         } else {
             expectedFolders.push_back(at(folder + "/"));
         }
@@ -268,13 +281,10 @@ TEST_F(KeepScanTest, AgesAreReadForEveryFolderOfALargeTree)
 // ways give the same lists and the same record, in the same order.
 TEST_F(KeepScanTest, AgesReadAheadAndAfterTheWalkAgree)
 {
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const KeepOptions later{.keepOpen = true, .newerThanMinutes = 60,
-                            .nowNs = (now.tv_sec + 2 * 3600) * std::int64_t{1'000'000'000}};
-    const timespec lately[2] = {{0, UTIME_OMIT}, {now.tv_sec + 2 * 3600 - 600, 0}};
+    const ClockAhead ahead;
+    const KeepOptions later = ahead.keepingTheLastHour(true);
     const auto changeLately = [&](const std::string& path) {
-        ASSERT_EQ(::utimensat(AT_FDCWD, at(path).c_str(), lately, AT_SYMLINK_NOFOLLOW), 0) << path;
+        ASSERT_EQ(::utimensat(AT_FDCWD, at(path).c_str(), ahead.lately.data(), AT_SYMLINK_NOFOLLOW), 0) << path;
     };
     // In A/dNN: f1, f2, x.log (excluded) and s/g. Changed lately: by NN % 4, f2 (0: d12), the
     // folder itself (1: d13) or s/g (2: d14); 3 (d11, d15) is all old. Besides, A/new (lately),
