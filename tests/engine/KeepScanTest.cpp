@@ -169,11 +169,11 @@ TEST_F(KeepScanTest, ALockedWatchedFolderAddsNothing)
     EXPECT_EQ(kept[0].reason, KeepReason::Locked);
 }
 
-TEST_F(KeepScanTest, AnOpenFolderStaysButWhatIsInItIsCleared)
+TEST_F(KeepScanTest, AWorkingFolderStaysButWhatIsInItIsCleared)
 {
-    // A folder held open (as a shell's working folder or a program's descriptor) stays; its
-    // entries are judged on their own.
-    HoldingChild child(at("W/a/c"), Hold::Open);
+    // A folder a program works in (a shell's working folder) stays; its entries are judged on
+    // their own.
+    HoldingChild child(at("W/a/c"), Hold::WorkIn);
     ASSERT_TRUE(child.ready());
     scan(OpenOnly);
     EXPECT_EQ(folders, paths({"W/a/b/"}));
@@ -182,6 +182,41 @@ TEST_F(KeepScanTest, AnOpenFolderStaysButWhatIsInItIsCleared)
     EXPECT_TRUE(exists("W/a/c"));
     EXPECT_FALSE(exists("W/a/c/other"));
     EXPECT_FALSE(exists("W/a/b"));
+}
+
+TEST_F(KeepScanTest, AFolderOpenOnlyAsADescriptorIsCleared)
+{
+    // An indexer, a backup tool or another scan crawling the tree holds each folder open as it
+    // reads it: no use of the folder, which goes as any other, and no failure.
+    HoldingChild crawler(at("W/a/c"), Hold::Open);
+    HoldingChild threadCrawler(at("W/a"), Hold::OpenInThread);
+    ASSERT_TRUE(crawler.ready() && threadCrawler.ready());
+    scan(OpenOnly);
+    EXPECT_EQ(folders, paths({"W/a/", "W/a/b/", "W/a/c/"}));
+    EXPECT_TRUE(clear(OpenOnly).empty());
+    EXPECT_FALSE(exists("W/a"));
+    EXPECT_TRUE(exists("W/w.log"));
+}
+
+TEST_F(KeepScanTest, ALiveSocketStaysAndAStaleOneIsCleared)
+{
+    // A server's listening socket below a watched folder, and the file of one that ended.
+    HoldingChild server(at("W/a/c/agent.sock"), Hold::Listen);
+    {
+        HoldingChild ended(at("W/a/b/old.sock"), Hold::Listen);
+        ASSERT_TRUE(ended.ready());
+    }
+    ASSERT_TRUE(server.ready() && exists("W/a/b/old.sock"));
+    std::vector<KeptEntry> kept;
+    scan(OpenOnly, &kept);
+    EXPECT_EQ(folders, paths({"W/a/b/"}));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].path, at("W/a/c/agent.sock"));
+    EXPECT_EQ(kept[1].reason, KeepReason::Open);
+    EXPECT_TRUE(clear(OpenOnly).empty());
+    EXPECT_TRUE(exists("W/a/c/agent.sock"));
+    EXPECT_FALSE(exists("W/a/b"));
+    EXPECT_FALSE(exists("W/a/c/other"));
 }
 
 TEST_F(KeepScanTest, TheClearLooksAgainJustBeforeDeleting)
