@@ -270,7 +270,7 @@ void FolderScan::ListFilesAt(std::size_t position, FoundPaths& foundFiles)
 bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions,
                         FoundPaths& foundFolders, FoundPaths& foundFiles,
                         std::vector<ScannedFolder>& scanned, const KeepRule* keep, std::vector<KeptEntry>* kept,
-                        ScanCache* cache, const ScanCache::ListsMark* held)
+                        ScanCache* cache, const ScanCache::ListsMark* held, KeptCounts* counts)
 {
     scanned.clear();
     // All watched folders are opened first, so that one met below another is known by identity.
@@ -333,6 +333,7 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
     std::vector<OpenRoot> roots;
     for (std::size_t n = 0; n < scanned.size(); ++n) roots.push_back({scanned[n].path, fds[n]});
     keeper.prune(foundFolders, foundFiles, roots, scan.takeAges());
+    if (counts != nullptr) *counts = keeper.counts();
     closeAll();
     foundFolders.shrink_to_fit();
     foundFiles.shrink_to_fit();

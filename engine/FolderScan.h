@@ -146,10 +146,12 @@ struct ScannedFolder {
 // changed; the lists are the same as without a cache. held: the mark of the lists the caller
 // holds, when it hands in others to fill (a scan on a thread of its own fills new lists); true
 // is returned, and the lists handed in are left empty, when those held are still right.
+// counts, when given, receives how many entries stayed in use or newer; it is left as it is
+// when true is returned (as many stay as for the lists held).
 bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions,
                         FoundPaths& foundFolders, FoundPaths& foundFiles,
                         std::vector<ScannedFolder>& scanned, const KeepRule* keep = nullptr,
                         std::vector<KeptEntry>* kept = nullptr, ScanCache* cache = nullptr,
-                        const ScanCache::ListsMark* held = nullptr);
+                        const ScanCache::ListsMark* held = nullptr, KeptCounts* counts = nullptr);
 
 }  // namespace scratchwell

@@ -107,7 +107,9 @@ bool ClearKeeper::keeps(int parentFd, std::size_t depth, std::string_view path, 
     // Folders are few: each is read, for its lock as well.
     const KeepReason reason = folder || rule_.needsTimes() ? rule_.check(parentFd, name, nullptr)
                                                            : fileReason(parentFd, name);
-    if (reason != KeepReason::None || underLockedFolder(parentFd, depth, parentPath)) {
+    const bool locked = reason == KeepReason::None && underLockedFolder(parentFd, depth, parentPath);
+    if (reason != KeepReason::None || locked) {
+        counts_.add(locked ? KeepReason::Locked : reason);
         keepFoldersAbove(path);
         return true;
     }

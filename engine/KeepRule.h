@@ -2,6 +2,7 @@
 
 #include "InUse.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <mutex>
@@ -17,6 +18,27 @@ enum class KeepReason { None, Open, Locked, Newer, Excluded };
 
 // "open", "locked", "newer", "excluded" ("" for None).
 std::string_view KeepReasonName(KeepReason reason);
+
+// How many entries stayed because they are in use (open, a working folder, a live socket's
+// file, locked) or changed lately; excluded files are not counted.
+struct KeptCounts {
+    std::size_t inUse = 0;
+    std::size_t newer = 0;
+
+    std::size_t total() const { return inUse + newer; }
+    void add(KeepReason reason)
+    {
+        if (reason == KeepReason::Newer) ++newer;
+        else if (reason == KeepReason::Open || reason == KeepReason::Locked) ++inUse;
+    }
+    KeptCounts& operator+=(const KeptCounts& other)
+    {
+        inUse += other.inUse;
+        newer += other.newer;
+        return *this;
+    }
+    bool operator==(const KeptCounts&) const = default;
+};
 
 struct KeepOptions {
     bool keepOpen = true;               // files other programs hold open, folders they flock
@@ -97,6 +119,9 @@ public:
     // parentFd, which lies depth folders below its watched folder (0: the watched folder itself).
     bool keeps(int parentFd, std::size_t depth, std::string_view path, const char* name);
 
+    // The entries kept so far for a reason of their own (the folders above them aside).
+    const KeptCounts& counts() const { return counts_; }
+
 private:
     bool underLockedFolder(int parentFd, std::size_t depth, std::string_view parentPath);
     void keepFoldersAbove(std::string_view path);
@@ -104,6 +129,7 @@ private:
     KeepReason fileReason(int parentFd, const char* name) const;
 
     KeepRule rule_;
+    KeptCounts counts_;
     // The folder whose entries are being removed: its device, and its names' inodes when
     // anything open lies on that device (one listing costs far less than a stat per entry).
     std::string folder_;

@@ -64,11 +64,14 @@ public:
     void prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
                const std::vector<OpenRoot>& roots, AgeReasons ages = {});
 
+    // What prune left out, entry by entry as "list --kept" names them (a locked folder is one).
+    const KeptCounts& counts() const { return counts_; }
+
 private:
-    void record(const std::string& folderPath, std::string_view name, bool folder, KeepReason reason);
+    void record(std::string path, KeepReason reason);
     std::vector<std::string> lockedFolders() const;
-    void keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles,
-                   const std::vector<OpenRoot>& roots, AgeReasons& reasons);
+    void keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles, const std::vector<OpenRoot>& roots,
+                   AgeReasons& reasons, const std::vector<std::string>& locked);
 
     const KeepRule* rule_;
     std::vector<KeptEntry>* kept_;
@@ -80,6 +83,8 @@ private:
     std::vector<std::string> lockedLater_;  // folders begun after those, that are locked
     std::unordered_set<std::string> stays_;                   // folders that stay themselves
     std::unordered_set<std::string> holders_;                 // folders that directly hold something that stays
+    std::vector<std::string> inUse_;                          // entries judged in use (few: what is open)
+    KeptCounts counts_;
 };
 
 }  // namespace scratchwell

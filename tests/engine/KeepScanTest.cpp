@@ -17,6 +17,7 @@ using scratchwell::ExclusionMatcher;
 using scratchwell::KeepOptions;
 using scratchwell::KeepReason;
 using scratchwell::KeepRule;
+using scratchwell::KeptCounts;
 using scratchwell::KeptEntry;
 using scratchwell::ScanWatchedFolders;
 using Hold = HoldingChild::Hold;
@@ -34,11 +35,12 @@ protected:
         for (const char* f : {"W/a/b/deep", "W/a/c/other", "W/a/top", "W/w.log", "W/loose"}) makeFile(f);
     }
 
-    void scan(const KeepOptions& options, std::vector<KeptEntry>* kept = nullptr)
+    void scan(const KeepOptions& options, std::vector<KeptEntry>* kept = nullptr, KeptCounts* counts = nullptr)
     {
         watched = paths({"W"});
         const KeepRule rule(options);
-        ScanWatchedFolders(watched, ExclusionMatcher(QStringList{"log"}), folders, files, scanned, &rule, kept);
+        ScanWatchedFolders(watched, ExclusionMatcher(QStringList{"log"}), folders, files, scanned, &rule, kept,
+                           nullptr, nullptr, counts);
     }
 
     std::vector<scratchwell::ClearFailure> clear(const KeepOptions& options,
@@ -265,6 +267,39 @@ TEST_F(KeepScanTest, RecentChangesStayAndTheReasonsAreRecorded)
     EXPECT_TRUE(clear(later).empty());
     EXPECT_TRUE(exists("W/a/c/other"));
     EXPECT_FALSE(exists("W/a/b"));
+}
+
+TEST_F(KeepScanTest, WhatStaysIsCountedEntryByEntryAsListKeptNamesIt)
+{
+    // An open file, a locked folder (one entry, with the open file in it) and a file changed
+    // lately; then a file opened between the scan and the clear, which the clear counts.
+    const ClockAhead clock;
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("W/a/c/other").c_str(), clock.lately.data(), 0), 0);
+    HoldingChild open(at("W/loose"), Hold::Open);
+    HoldingChild lock(at("W/a/b"), Hold::Flock);
+    HoldingChild inLocked(at("W/a/b/deep"), Hold::Open);
+    ASSERT_TRUE(open.ready() && lock.ready() && inLocked.ready());
+    const KeepOptions options = clock.keepingTheLastHour(true);
+    std::vector<KeptEntry> kept;
+    KeptCounts counts{99, 99};
+    scan(options, &kept, &counts);
+    EXPECT_EQ(counts, (KeptCounts{.inUse = 2, .newer = 1}));
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(kept.begin(), kept.end(), [](const KeptEntry& entry) {
+                  return entry.reason != KeepReason::Excluded;
+              })),
+              counts.total());
+    scan(options, nullptr, &counts);  // the same without the record
+    EXPECT_EQ(counts, (KeptCounts{.inUse = 2, .newer = 1}));
+    scan({.keepOpen = false}, nullptr, &counts);
+    EXPECT_EQ(counts, KeptCounts{});
+
+    scan(options);
+    HoldingChild late(at("W/a/top"), Hold::Open);
+    ASSERT_TRUE(late.ready());
+    ClearKeeper keeper(options);
+    EXPECT_TRUE(ClearFoundEntries(scanned, folders, files, &keeper).empty());
+    EXPECT_EQ(keeper.counts(), (KeptCounts{.inUse = 1, .newer = 0}));
+    EXPECT_TRUE(exists("W/a/top"));
 }
 
 TEST_F(KeepScanTest, AFileChangedBetweenScanAndClearIsLeft)
