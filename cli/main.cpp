@@ -90,16 +90,16 @@ QString SightNote(ProcessSight sight)
     switch (sight) {
     case ProcessSight::OwnNamespace:
         return QStringLiteral(
-            "\nThis program runs in a process namespace of its own (a sandbox or a container) and sees\n"
+            "\n\nThis program runs in a process namespace of its own (a sandbox or a container) and sees\n"
             "no program outside it: files those programs hold open, their working folders and their\n"
             "sockets are NOT kept. Locked folders and --keep-newer still keep what they keep.");
     case ProcessSight::OtherUsersHidden:
         return QStringLiteral(
-            "\n/proc is mounted with hidepid: the programs of other users cannot be seen, so files\n"
+            "\n\n/proc is mounted with hidepid: the programs of other users cannot be seen, so files\n"
             "they hold open and their working folders are NOT kept (their locks and sockets are).");
     case ProcessSight::None:
         return QStringLiteral(
-            "\n/proc cannot be read: no open file, working folder, socket or lock can be seen, so\n"
+            "\n\n/proc cannot be read: no open file, working folder, socket or lock can be seen, so\n"
             "nothing in use is kept; only --keep-newer keeps anything.");
     case ProcessSight::All: break;
     }

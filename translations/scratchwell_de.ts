@@ -48,6 +48,14 @@ Gründe: </translation>
         <source>Folders empty</source>
         <translation>Ordner leer</translation>
     </message>
+    <message>
+        <source>Kept in use: %1</source>
+        <translation>In Benutzung, behalten: %1</translation>
+    </message>
+    <message>
+        <source>Kept as changed lately: %1</source>
+        <translation>Kürzlich geändert, behalten: %1</translation>
+    </message>
 </context>
 <context>
     <name>MissingFolders</name>
@@ -649,6 +657,18 @@ Ungültig:	    *.tmp</translation>
     <message>
         <source>Scratchwell could not be kept from starting when you log in.</source>
         <translation>Der Start von Scratchwell bei der Anmeldung konnte nicht abgestellt werden.</translation>
+    </message>
+    <message>
+        <source>Scratchwell runs in a sandbox (a process namespace of its own) and cannot see the programs outside it: files they hold open, the folders they work in and their sockets are NOT kept. Locked folders and the age below still keep what they keep.</source>
+        <translation>Scratchwell läuft in einer Sandbox (einem eigenen Prozess-Namensraum) und sieht die Programme außerhalb nicht: Dateien, die sie geöffnet halten, die Ordner, in denen sie arbeiten, und ihre Sockets werden NICHT behalten. Gesperrte Ordner und das Alter unten behalten weiterhin, was sie behalten.</translation>
+    </message>
+    <message>
+        <source>/proc hides the programs of other users (hidepid): files they hold open and the folders they work in are NOT kept. Your own programs&apos; files are.</source>
+        <translation>/proc verbirgt die Programme anderer Benutzer (hidepid): Dateien, die sie geöffnet halten, und die Ordner, in denen sie arbeiten, werden NICHT behalten. Die Dateien Ihrer eigenen Programme schon.</translation>
+    </message>
+    <message>
+        <source>/proc cannot be read: open files, the folders programs work in, sockets and locked folders cannot be seen and are NOT kept. Only the age below keeps anything.</source>
+        <translation>/proc kann nicht gelesen werden: Offene Dateien, die Ordner, in denen Programme arbeiten, Sockets und gesperrte Ordner sind nicht zu sehen und werden NICHT behalten. Nur das Alter unten behält etwas.</translation>
     </message>
 </context>
 <context>
