@@ -91,45 +91,76 @@ bool AddDescriptors(int procFd, const std::string& path, EntryIdSet& open)
     return true;
 }
 
-// True when the tasks first and second share what kind names (KCMP_FILES: the descriptor
-// table, KCMP_FS: working and root folder); false when they do not or it cannot be told.
-bool ShareTable(long first, long second, int kind)
+// Whether the tasks first and second share what kind names (KCMP_FILES: the descriptor table,
+// KCMP_FS: working and root folder).
+enum class Sharing { Shared, Apart, Unknown };
+Sharing Compare(long first, long second, int kind)
 {
-    return ::syscall(SYS_kcmp, static_cast<pid_t>(first), static_cast<pid_t>(second), kind, 0, 0) == 0;
+    const long result = ::syscall(SYS_kcmp, static_cast<pid_t>(first), static_cast<pid_t>(second), kind, 0, 0);
+    return result == 0 ? Sharing::Shared : result > 0 ? Sharing::Apart : Sharing::Unknown;
 }
 
 // Adds what the threads of the process pid hold beyond its main thread: a thread may have
 // unshared its descriptor table or its working folder, and once the main thread has ended, its
-// own entries show nothing at all. Threads that share a table with one already read are not
-// read again (most share everything with the main thread).
-void AddThreads(int procFd, const char* pid, bool mainThreadGone, EntryIdSet& open)
+// own entries show nothing at all. A thread that shares a table with one already read is not
+// read again (most share everything with the main thread), when that can be told: the kernel
+// compares tasks by the numbers of this process's own pid namespace (comparable: /proc numbers
+// them alike), and only where it lets this process inspect both. Once a thread cannot be
+// inspected, the others of the process are not tried either.
+void AddThreads(int procFd, const char* pid, bool mainThreadGone, bool comparable, EntryIdSet& open)
 {
     const std::string tasks = std::string(pid) + "/task";
     const Descriptor listing(::openat(procFd, tasks.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (listing.get() < 0) return;
     long leader = 0;
     ParseNumber(std::string_view(pid), 10, leader);
+    // The threads whose tables were read, a few at most: beyond them each thread is compared
+    // with the last (threads that unshare one are rare).
+    constexpr std::size_t Compared = 4;
     std::vector<long> filesRead, fsRead;
     if (!mainThreadGone) filesRead.push_back(leader), fsRead.push_back(leader);
+    bool barred = false;
     ForEachName(listing.get(), [&](const dirent64& e) {
         long tid = 0;
-        if (!IsNumber(e.d_name) || !ParseNumber(std::string_view(e.d_name), 10, tid) || tid == leader) return;
-        const std::string task = tasks + '/' + e.d_name;
-        const auto shares = [tid](const std::vector<long>& read, int kind) {
-            return std::any_of(read.begin(), read.end(), [&](long other) { return ShareTable(other, tid, kind); });
+        if (barred || !IsNumber(e.d_name) || !ParseNumber(std::string_view(e.d_name), 10, tid) || tid == leader) return;
+        const auto readBefore = [&](std::vector<long>& read, int kind) {
+            if (!comparable) return false;
+            for (auto other = read.rbegin(); other != read.rend(); ++other) {
+                const Sharing sharing = Compare(*other, tid, kind);
+                if (sharing == Sharing::Shared) return true;
+                if (sharing == Sharing::Unknown) return false;
+            }
+            return false;
         };
-        if (!shares(filesRead, KCMP_FILES) && AddDescriptors(procFd, task + "/fd", open)) filesRead.push_back(tid);
-        if (!shares(fsRead, KCMP_FS)) {
-            AddObject(procFd, (task + "/cwd").c_str(), open);
+        const auto remember = [&](std::vector<long>& read) {
+            if (read.size() == Compared) read.erase(read.begin() + (mainThreadGone ? 0 : 1));
+            read.push_back(tid);
+        };
+        const std::string task = tasks + '/' + e.d_name;
+        if (!readBefore(filesRead, KCMP_FILES)) {
+            if (!AddDescriptors(procFd, task + "/fd", open)) {
+                barred = errno == EACCES || errno == EPERM;
+                return;
+            }
+            remember(filesRead);
+        }
+        if (!readBefore(fsRead, KCMP_FS)) {
+            struct stat st {};
+            if (::fstatat(procFd, (task + "/cwd").c_str(), &st, 0) == 0) {
+                open.insert({st.st_dev, st.st_ino});
+            } else if (errno == EACCES || errno == EPERM) {
+                barred = true;
+                return;
+            }
             AddObject(procFd, (task + "/root").c_str(), open);
-            fsRead.push_back(tid);
+            remember(fsRead);
         }
     });
 }
 
 // Adds what one process has open: its descriptors, its working and root folders, and those of
-// its threads where they differ.
-void AddProcess(int procFd, const char* pid, EntryIdSet& open)
+// its threads where they differ. comparable: as for AddThreads.
+void AddProcess(int procFd, const char* pid, bool comparable, EntryIdSet& open)
 {
     std::string entry(pid);
     const std::size_t pidLength = entry.size();
@@ -137,6 +168,9 @@ void AddProcess(int procFd, const char* pid, EntryIdSet& open)
     const bool cwdRead = ::fstatat(procFd, entry.append("/cwd").c_str(), &st, 0) == 0;
     const int cwdError = cwdRead ? 0 : errno;
     if (cwdRead) open.insert({st.st_dev, st.st_ino});
+    // Another user's process (or one that is not to be inspected): its root folder and the
+    // objects behind its descriptors are out of reach alike.
+    if (cwdError == EACCES || cwdError == EPERM) return;
     entry.resize(pidLength);
     AddObject(procFd, entry.append("/root").c_str(), open);
     // A main thread that has ended has no working folder any more while its process lives on.
@@ -148,7 +182,7 @@ void AddProcess(int procFd, const char* pid, EntryIdSet& open)
     // of one thread, most of them, which needs no more.
     entry.resize(pidLength);
     if (!mainThreadGone && (::fstatat(procFd, entry.append("/task").c_str(), &st, 0) != 0 || st.st_nlink <= 3)) return;
-    AddThreads(procFd, pid, mainThreadGone, open);
+    AddThreads(procFd, pid, mainThreadGone, comparable, open);
 }
 
 // The processes are read by a few threads at once when there are many: looking at /proc costs
@@ -165,8 +199,9 @@ void ReadOpenFiles(EntryIdSet& open, ProcessMemo* memo)
     // This process as the /proc mounted here numbers it, which need not be its own pid namespace.
     char selfLink[32] = {};
     const ssize_t selfLength = ::readlinkat(proc.get(), "self", selfLink, sizeof selfLink - 1);
-    const std::string self = selfLength > 0 ? std::string(selfLink, static_cast<std::size_t>(selfLength))
-                                            : std::to_string(::getpid());
+    const std::string ownPid = std::to_string(::getpid());
+    const std::string self = selfLength > 0 ? std::string(selfLink, static_cast<std::size_t>(selfLength)) : ownPid;
+    const bool comparable = self == ownPid;
     std::vector<std::string> pids;
     ForEachName(listing.get(), [&](const dirent64& e) {
         if (!IsNumber(e.d_name) || self == e.d_name) return;
@@ -183,9 +218,9 @@ void ReadOpenFiles(EntryIdSet& open, ProcessMemo* memo)
         std::vector<std::jthread> workers;
         for (std::size_t t = 1; t < threads; ++t)
             workers.emplace_back([&, t] {
-                for (std::size_t i = t; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), found[t]);
+                for (std::size_t i = t; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), comparable, found[t]);
             });
-        for (std::size_t i = 0; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), found[0]);
+        for (std::size_t i = 0; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), comparable, found[0]);
     }
     for (EntryIdSet& part : found) open.merge(part);
 }
