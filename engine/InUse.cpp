@@ -339,10 +339,13 @@ ProcessSight ReadProcessSight()
         std::string_view after = line.substr(separator + 3);
         if (NextField(after) != "proc") continue;
         NextField(after);
-        const std::string options = "," + std::string(NextField(after)) + ",";
-        const bool hidden = options.find(",hidepid=") != std::string::npos && options.find(",hidepid=0,") == std::string::npos &&
-                            options.find(",hidepid=off,") == std::string::npos;
-        if (hidden) return ProcessSight::OtherUsersHidden;
+        for (std::string_view options = NextField(after); !options.empty();) {
+            const auto comma = options.find(',');
+            const std::string_view option = options.substr(0, comma);
+            options.remove_prefix(comma == std::string_view::npos ? options.size() : comma + 1);
+            if (option.starts_with("hidepid=") && option != "hidepid=0" && option != "hidepid=off")
+                return ProcessSight::OtherUsersHidden;
+        }
     }
     return ProcessSight::OwnNamespace;
 }
