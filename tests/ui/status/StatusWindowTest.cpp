@@ -606,6 +606,21 @@ private slots:
         QCOMPARE(w.TrayTip(), QString("1 file(s) in 1 folder(s)"));
     }
 
+    void theTipSaysWhatStaysForItsAge()
+    {
+        // Everything here was made a moment ago: with an hour to keep by, all of it stays, and
+        // a folder with it (as "list --kept" counts: each entry on its own).
+        StatusFixture f;
+        f.files(2, "fresh/");
+        f.state.KeepNewerThanMinutes = 60;
+        frmStatus& w = f.load();
+        QCOMPARE(f.count("DspFiles"), QString("0"));
+        QCOMPARE(w.TrayTip(), QString("Folders empty\nKept as changed lately: 3"));
+        f.state.KeepNewerThanMinutes = 0;
+        f.refresh();
+        QCOMPARE(w.TrayTip(), QString("2 file(s) in 1 folder(s)"));
+    }
+
     void clearCommandRefreshesAfterwards()
     {
         StatusFixture f;
