@@ -428,8 +428,9 @@ TEST_F(CliTest, ALiveServersSocketStaysAndAStaleSocketIsCleared)
                              "s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen()\n"
                              "print('ready', flush=True); sys.stdin.read()",
                              live, root + "W/stale.sock"});
-    ASSERT_TRUE(server.waitForReadyRead(30000)) << server.readAllStandardError().toStdString();
-    ASSERT_EQ(server.readAllStandardOutput(), "ready\n");
+    while (!server.canReadLine() && server.waitForReadyRead(30000)) {
+    }
+    ASSERT_EQ(server.readLine(), "ready\n") << server.readAllStandardError().toStdString();
     ASSERT_TRUE(exists("W/stale.sock"));
 
     EXPECT_EQ(run({"list", "--kept"}).out, "open\t" + QFile::encodeName(live) + "\n");
