@@ -65,7 +65,10 @@ void ProgramWindows::LoadStatusWindow()
 
 void ProgramWindows::ShowStatusWindow()
 {
-    if (status_) status_->show();
+    if (!status_) return;
+    // Shown on the user's request ("/s"): it takes the focus, as when shown from the tray.
+    status_->show();
+    status_->activateWindow();
 }
 
 bool ProgramWindows::TrayAvailable() const
