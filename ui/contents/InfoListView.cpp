@@ -1,6 +1,8 @@
 #include "InfoListView.h"
 
 #include <QHeaderView>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace scratchwell {
@@ -29,6 +31,30 @@ void InfoListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeView::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton) emit DoubleClicked();
+}
+
+void InfoListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    emit ContextMenuRequested(event->reason() == QContextMenuEvent::Keyboard ? KeyboardMenuPlace()
+                                                                             : event->globalPos());
+}
+
+void InfoListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        emit ContextMenuRequested(KeyboardMenuPlace());
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+QPoint InfoListView::KeyboardMenuPlace() const
+{
+    const QRect row = visualRect(currentIndex());
+    const QPoint inViewport = row.isValid() && viewport()->rect().intersects(row)
+                                  ? QPoint(viewport()->width() / 4, row.bottom())
+                                  : viewport()->rect().center();
+    return viewport()->mapToGlobal(inViewport);
 }
 
 }  // namespace scratchwell

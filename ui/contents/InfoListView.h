@@ -16,10 +16,18 @@ public:
 signals:
     void Clicked();
     void DoubleClicked();
+    // The context menu asked for: by the right button, the Menu key or Shift+F10; the place
+    // is the pointer's, or for the keys the current row's.
+    void ContextMenuRequested(const QPoint& globalPos);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QPoint KeyboardMenuPlace() const;
 };
 
 }  // namespace scratchwell
