@@ -35,6 +35,9 @@ MessageAnswer QtDialogs::messageBox(QWidget* owner, const QString& text, const Q
                                                      : QMessageBox::Ok,
                     owner);
     box.setTextFormat(Qt::PlainText);
+    // Read by a screen reader as the box opens: its title as its name, its text with it.
+    box.setAccessibleName(title);
+    box.setAccessibleDescription(text);
     const int answer = box.exec();
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;

@@ -11,6 +11,7 @@ if [[ "${1:-}" == "--test" ]]; then
              appstream man-db                                # metainfo and manual page checks
              openbox wmctrl                                # window-manager tests (with strace)
              dbus-daemon python3-dbus python3-gi           # StatusNotifierItem tray tests
+             at-spi2-core python3-pyatspi                  # screen-reader (AT-SPI) tests
              sway waybar grim libwayland-dev libwayland-bin)  # Wayland tests
 fi
 
