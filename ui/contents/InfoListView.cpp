@@ -1,5 +1,8 @@
 #include "InfoListView.h"
 
+#include "InfoListAccessible.h"
+
+#include <QAccessible>
 #include <QHeaderView>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -19,6 +22,36 @@ InfoListView::InfoListView(QWidget* parent) : QTreeView(parent)
     setSortingEnabled(false);  // the window sorts on header clicks itself
     header()->setSectionsClickable(true);
     header()->setStretchLastSection(false);
+    InfoListAccessible::ForList(this);
+}
+
+void InfoListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    viewport()->update();  // the whole row shows the focus
+    if (!QAccessible::isActive() || !current.isValid() || !hasFocus()) return;
+    const int child = InfoListAccessible::ChildIndex(this, current.row(), InfoListAccessible::shownColumns(this).value(0, -1));
+    if (child < 0) return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(child);
+    QAccessible::updateAccessibility(&event);
+}
+
+void InfoListView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive()) return;
+    const int first = InfoListAccessible::shownColumns(this).value(0, -1);
+    const auto tell = [this, first](const QItemSelection& range, QAccessible::Event type) {
+        if (range.isEmpty()) return;
+        const int child = InfoListAccessible::ChildIndex(this, range.constFirst().top(), first);
+        if (child < 0) return;
+        QAccessibleEvent event(this, type);
+        event.setChild(child);
+        QAccessible::updateAccessibility(&event);
+    };
+    tell(selected, QAccessible::SelectionAdd);
+    tell(deselected, QAccessible::SelectionRemove);
 }
 
 void InfoListView::mouseReleaseEvent(QMouseEvent* event)

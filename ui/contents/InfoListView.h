@@ -25,6 +25,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // As the tree view's, but told to assistive technology with the cells it is shown
+    // (InfoListAccessible), which leave out the columns without width.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 
 private:
     QPoint KeyboardMenuPlace() const;

@@ -20,6 +20,7 @@
 #include "DesignUnits.h"
 #include "Dialogs.h"
 #include "WindowHelpers.h"
+#include "WindowRole.h"
 #include "codeMain.h"
 
 #include <QAction>
@@ -92,6 +93,7 @@ frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& o
     // The window has no title; this is what screen readers call it. It takes the keyboard
     // focus when shown, so that Shift+F10 and the Menu key reach it.
     setAccessibleName(tr("Scratchwell status"));
+    SpeakAsWindow(this);
     setFocusPolicy(Qt::StrongFocus);
     swPic_ = {BasketPicture(0), BasketPicture(1)};
     setWindowIcon(swPic_[0]);

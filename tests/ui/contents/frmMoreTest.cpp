@@ -890,6 +890,57 @@ private slots:
         QVERIFY(asView->sizeHintForColumn(ContentsModel::Type) > PixelsX(1700));  // the case this is about
     }
 
+    // A screen reader finds the window by its title and the list as a named table of the
+    // columns a sighted user sees: True Size, without width, is left out until dragged open;
+    // the cells read as shown, and the current row is the focused child.
+    void screenReadersReadTheShownColumns()
+    {
+        smallTree();
+        frmMore* window = open();
+        InfoListView* view = list(window);
+        QAccessibleInterface* root = accessible_tree::Of(window);
+        QCOMPARE(root->text(QAccessible::Name), QStringLiteral("Viewing folders:"));
+        QAccessibleInterface* table = accessible_tree::Find(root, QAccessible::Table, QStringLiteral("Folder contents"));
+        QVERIFY(table != nullptr);
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QVERIFY(cells != nullptr);
+        const auto headers = [&] {
+            QStringList names;
+            for (int c = 0; c < cells->columnCount(); ++c) names << cells->columnDescription(c);
+            return names;
+        };
+        const auto rowText = [&](int row) {
+            QStringList names;
+            for (int c = 0; c < cells->columnCount(); ++c) names << cells->cellAt(row, c)->text(QAccessible::Name);
+            return names;
+        };
+        QCOMPARE(headers(), (QStringList{"Filename", "Folder", "Size", "Type"}));
+        QCOMPARE(cells->rowCount(), 5);
+        const int a = rowOf(window, QStringLiteral("A.txt"));
+        QCOMPARE(rowText(a), (QStringList{"A.txt", m_root, FormatSize(1500), typeOf("A.txt")}));
+        QStringList childNames;
+        for (int i = 0; i < 4; ++i) {
+            QAccessibleInterface* header = table->child(i);
+            QCOMPARE(header->role(), QAccessible::ColumnHeader);
+            QCOMPARE(table->indexOfChild(header), i);
+            childNames << header->text(QAccessible::Name);
+        }
+        QCOMPARE(childNames, headers());
+        QVERIFY(!accessible_tree::Named(root).join("|").contains("True Size"));
+
+        view->setFocus();
+        clickRow(window, a);
+        QAccessibleInterface* focused = table->focusChild();
+        QVERIFY(focused != nullptr);
+        QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("A.txt"));
+        QVERIFY(focused->state().selected);
+        QCOMPARE(cells->selectedRows(), QList<int>{a});
+
+        view->header()->resizeSection(ContentsModel::TrueSize, 60);  // dragged open
+        QCOMPARE(headers(), (QStringList{"True Size", "Filename", "Folder", "Size", "Type"}));
+        QCOMPARE(rowText(a).constFirst(), QStringLiteral("1500"));
+    }
+
     void goesWithItsOwner()
     {
         smallTree();

@@ -1043,14 +1043,12 @@ private slots:
         QTest::addColumn<int>("files");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QStringList>("expected");
-        const QString empty = QStringLiteral("Label:0 files;Label:0 folders;Graphic:Nothing to clear");
         QTest::newRow("nothing") << 0 << QString() << QStringList{"0 files", "0 folders", "Nothing to clear",
                                                                   "0 files, 0 folders"};
         QTest::newRow("one of each") << 1 << QStringLiteral("sub/")
                                      << QStringList{"1 file", "1 folder", "Files to clear", "1 file, 1 folder"};
         QTest::newRow("several") << 12 << QString()
                                  << QStringList{"12 files", "0 folders", "Files to clear", "12 files, 0 folders"};
-        Q_UNUSED(empty);
     }
 
     void screenReadersHearTheWindow()
@@ -1064,6 +1062,7 @@ private slots:
         w.show();
         QAccessibleInterface* window = accessible_tree::Of(&w);
         QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Scratchwell status"));
+        QCOMPARE(window->role(), QAccessible::Window);
         QCOMPARE(window->text(QAccessible::Description), expected.at(3));
         const QStringList named = accessible_tree::Named(window);
         for (const QString& part : {QStringLiteral("Label:") + expected.at(0), QStringLiteral("Label:") + expected.at(1),
