@@ -317,6 +317,10 @@ Grund: </translation>
         <source>Row commands</source>
         <translation>Zeilenbefehle</translation>
     </message>
+    <message>
+        <source>Totals</source>
+        <translation>Summen</translation>
+    </message>
 </context>
 <context>
     <name>scratchwell::frmOptions</name>

@@ -9,7 +9,7 @@
     atspi.py value WINDOW NAME          prints "value min max" of the named spin button
     atspi.py focused                    prints "role:name" of the focused object
 
-The program is found as the application named "scratchwell" on the bus.
+Every application named "scratchwell" on the bus counts (a second instance too).
 """
 import sys
 import time
@@ -17,12 +17,9 @@ import time
 import pyatspi
 
 
-def program():
+def programs():
     desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        if app is not None and app.name == "scratchwell":
-            return app
-    return None
+    return [app for app in desktop if app is not None and app.name == "scratchwell"]
 
 
 def walk(node, depth=0, limit=14):
@@ -50,10 +47,13 @@ def role(node):
 
 
 def windows():
-    app = program()
-    if app is None:
-        return []
-    return [app.getChildAtIndex(i) for i in range(app.childCount)]
+    found = []
+    for app in programs():
+        try:
+            found += [app.getChildAtIndex(i) for i in range(app.childCount)]
+        except Exception:
+            pass
+    return found
 
 
 def window_named(name):

@@ -12,6 +12,7 @@
 #include "StatusWindowAccess.h"
 #include "TextHelpers.h"
 #include "VisibleText.h"
+#include "WindowRole.h"
 #include "codeMain.h"
 #include "frmWorkBar.h"
 
@@ -90,6 +91,7 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     setObjectName(QStringLiteral("frmMore"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Viewing folders:"));
+    SpeakAsWindow(this);
     setWindowIcon(QIcon(QStringLiteral(":/contents/frmMore.svg")));
     setFont(SansFont(8.25, true));
 
@@ -112,6 +114,7 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
 
     Sbar = new QStatusBar(this);
     Sbar->setObjectName(QStringLiteral("Sbar"));
+    Sbar->setAccessibleName(tr("Totals"));
     Sbar->setFont(SerifFont(8.25, true));
     Sbar->setFixedHeight(PixelsY(255));
     m_panel1 = new StatusPanel(Sbar);

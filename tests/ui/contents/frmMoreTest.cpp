@@ -900,6 +900,7 @@ private slots:
         InfoListView* view = list(window);
         QAccessibleInterface* root = accessible_tree::Of(window);
         QCOMPARE(root->text(QAccessible::Name), QStringLiteral("Viewing folders:"));
+        QCOMPARE(root->role(), QAccessible::Window);
         QAccessibleInterface* table = accessible_tree::Find(root, QAccessible::Table, QStringLiteral("Folder contents"));
         QVERIFY(table != nullptr);
         QAccessibleTableInterface* cells = table->tableInterface();
