@@ -7,10 +7,17 @@
                                         ROLE NAME pair (role as AT-SPI names it: "push button")
     atspi.py lacks WINDOW TEXT          fails if any object of the window has this name
     atspi.py value WINDOW NAME          prints "value min max" of the named spin button
+    atspi.py extents WINDOW [NAME]      prints "x y w h" on the screen of the window, or of the
+                                        first object of it with this name
+    atspi.py describe WINDOW            prints the window's description
     atspi.py focused                    prints "role:name" of the focused object
+    atspi.py keys KEY...                types the keys with xdotool and prints "role:name" of
+                                        each object that took the focus meanwhile (menus are
+                                        not children of the program: a reader meets them so)
 
 Every application named "scratchwell" on the bus counts (a second instance too).
 """
+import subprocess
 import sys
 import time
 
@@ -118,6 +125,25 @@ def main(argv):
                 return 0
         print(f"no spin button {argv[3]!r}", file=sys.stderr)
         return 1
+    if what == "extents":
+        w = window_named(argv[2])
+        if w is None:
+            return 1
+        target = w
+        if len(argv) > 3:
+            target = next((n for n, _ in walk(w) if n.name == argv[3]), None)
+            if target is None:
+                print(f"nothing named {argv[3]!r}", file=sys.stderr)
+                return 1
+        e = target.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(e.x, e.y, e.width, e.height)
+        return 0
+    if what == "describe":
+        w = window_named(argv[2])
+        if w is None:
+            return 1
+        print(w.description)
+        return 0
     if what == "focused":
         for w in windows():
             for node, _ in walk(w):
@@ -128,6 +154,27 @@ def main(argv):
                 except Exception:
                     pass
         return 1
+    if what == "keys":
+        from gi.repository import GLib
+        seen = []
+
+        def focused(event):
+            if event.detail1 == 1:
+                try:
+                    seen.append(f"{event.source.getRoleName()}:{event.source.name}")
+                except Exception:
+                    pass
+
+        def type_keys():
+            subprocess.run(["xdotool", "key", "--delay", "150"] + argv[2:], check=False)
+            GLib.timeout_add(1200, lambda: pyatspi.Registry.stop() or False)
+            return False
+
+        pyatspi.Registry.registerEventListener(focused, "object:state-changed:focused")
+        GLib.timeout_add(300, type_keys)
+        pyatspi.Registry.start()
+        print("\n".join(seen))
+        return 0
     print(__doc__, file=sys.stderr)
     return 2
 

@@ -80,6 +80,12 @@ class AccessibilityTest final : public QObject {
     Q_OBJECT
 
 private slots:
+    // As with a screen reader running: the widgets' interfaces are asked for as they are set up.
+    void initTestCase()
+    {
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) { (void)event->accessibleInterface(); });
+        QAccessible::setActive(true);
+    }
     void cleanup() { SetBusyPointer(false); }
 
     // On every page each control has a name, and the page's own controls read as they look.
@@ -87,13 +93,15 @@ private slots:
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("expected");
+        // First: the program's first dialog is the one whose controls were set up before the
+        // way they are read was.
+        QTest::newRow("Timing") << 2 << QStringList{"SpinBox:Search Temporary Folders every",
+                                                    "SpinBox:If the number of files exceed",
+                                                    "SpinBox:search Temporary Folders every"};
         QTest::newRow("Folders") << 0 << QStringList{"List:Temporary folders", "Button:Add", "Button:Remove",
                                                      "Button:Clear", "CheckBox:Validate"};
         QTest::newRow("Sounds") << 1 << QStringList{"CheckBox:Enable sound effects", "EditableText:Soundfile:",
                                                     "Button:Pick...", "Button:Play", "Button:Stop"};
-        QTest::newRow("Timing") << 2 << QStringList{"SpinBox:Search Temporary Folders every",
-                                                    "SpinBox:If the number of files exceed",
-                                                    "SpinBox:search Temporary Folders every"};
         QTest::newRow("Exclusions") << 3 << QStringList{"List:Exclusions", "Button:Add"};
         QTest::newRow("Boot") << 4 << QStringList{"CheckBox:Run Scratchwell every time you start your computer"};
     }
@@ -112,11 +120,14 @@ private slots:
                                 "PageTab:Boot", "PageTab:Keep"})
             QVERIFY2(Named(root).contains(QString::fromLatin1(tab)), tab);
         // The scroll bars beside the numbers are no second, unnamed control.
-        Walk(root, [](QAccessibleInterface* iface) {
-            if (iface->role() == QAccessible::ScrollBar && !iface->state().invisible)
-                qWarning("visible scroll bar %s", qPrintable(iface->object()->objectName()));
+        QStringList scrollBars;
+        Walk(root, [&scrollBars](QAccessibleInterface* iface) {
+            if (iface->role() == QAccessible::ScrollBar && !iface->state().invisible && iface->object() != nullptr &&
+                iface->object()->objectName().startsWith(QLatin1String("tbTime_")))
+                scrollBars << iface->object()->objectName();
             return true;
         });
+        QCOMPARE(scrollBars, QStringList{});
     }
 
     // The timing numbers are spin boxes with their value, range, step and unit, and setting the

@@ -94,6 +94,12 @@ void SpeakAsSpinBox(QLineEdit* box, SpinScrollBar* scroll, const QString& unit)
     (void)installed;
     box->setProperty(ScrollProperty, QVariant::fromValue<QObject*>(scroll));
     box->setProperty(UnitProperty, unit);
+    // Interfaces made before (a screen reader running asks as the controls are set up) go;
+    // the next query makes these.
+    for (QObject* made : {static_cast<QObject*>(box), static_cast<QObject*>(scroll)})
+        if (QAccessibleInterface* known = QAccessible::queryAccessibleInterface(made);
+            known != nullptr && known->role() != QAccessible::SpinBox)
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(known));
     QObject::connect(scroll, &QScrollBar::valueChanged, box, [box, scroll] {
         QAccessibleValueChangeEvent event(box, scroll->number());
         QAccessible::updateAccessibility(&event);
