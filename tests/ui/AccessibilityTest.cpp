@@ -14,6 +14,7 @@
 #include "frmOptions.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -237,9 +238,11 @@ private slots:
         QtDialogs dialogs;
         QString name;
         QString description;
+        int width = 0;
         QTimer::singleShot(0, [&] {
             QWidget* box = QApplication::activeModalWidget();
             if (box == nullptr) return;
+            width = box->width();
             name = Of(box)->text(QAccessible::Name);
             description = Of(box)->text(QAccessible::Description);
             box->close();
@@ -248,6 +251,11 @@ private slots:
                            MessageIcon::Error, MessageButtons::Ok);
         QCOMPARE(name, QStringLiteral("Scratchwell - Execute Error:"));
         QCOMPARE(description, QStringLiteral("/tmp/x\n\nFile Not Found"));
+        // Wide enough for its title beside a window manager's buttons, though the text is short.
+        const int title = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont))
+                              .horizontalAdvance(QStringLiteral("Scratchwell - Execute Error:"));
+        const int room = QGuiApplication::primaryScreen()->availableGeometry().width() * 3 / 5;  // no wider
+        QVERIFY2(width >= std::min(title + 100, room), qPrintable(QStringLiteral("%1 for a title of %2").arg(width).arg(title)));
     }
 
     // The About box: named controls, and flames drawn at the screen's pixel ratio from a strip
