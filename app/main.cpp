@@ -53,6 +53,6 @@ int main(int argc, char* argv[])
     SessionEnd sessionEnd;
     QObject::connect(&sessionEnd, &SessionEnd::ending, [&windows] { windows.EndSession(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&windows] { windows.EndSession(); });
-    Main(state, services, windows, instance, CommandLine(QApplication::arguments().mid(1)));
+    Main(state, services, windows, instance, SwitchesOf(QApplication::arguments().mid(1)));
     return QApplication::exec();
 }
