@@ -20,6 +20,16 @@ stays_viewable() {
   for i in $(seq 10); do viewable "$1" || return 1; sleep 0.1; done
 }
 
+# Whether window $1 is stacked above window $2 (the manager's stacking list, bottom first).
+stacked_above() {
+  local list
+  list=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+  /usr/bin/python3 -c 'import sys
+order = [int(w, 16) for w in sys.argv[3].split()]
+a, b = int(sys.argv[1]), int(sys.argv[2])
+sys.exit(0 if a in order and b in order and order.index(a) > order.index(b) else 1)' "$1" "$2" "$list"
+}
+
 xsession_start
 # ---------------------------------------------------------------------------------------
 step "started with /s: the status window is viewable, an ordinary window, off the task bar"
@@ -37,13 +47,16 @@ grep -q 'WM_CLASS(STRING) = "scratchwell", "scratchwell"' <<<"$props" || fail "t
 shot kwin-started
 
 step "another program's window takes the focus: the status window stays"
-xmessage -name other -geometry 300x100+50+400 "another program" &
+read -r sx sy _ _ < <(geometry "$status")
+xmessage -name other -geometry "300x100+$((sx + 110))+$((sy + 10))" "another program" &  # over its right end
 other_pid=$!
 pids+=("$other_pid")
 other=$(timeout "$wait_s" xdotool search --sync --onlyvisible --classname other | head -n1) || fail "no other window"
 xdotool windowactivate --sync "$other" 2>/dev/null || xdotool windowfocus --sync "$other"
 [[ $(xdotool getactivewindow) == "$other" ]] || fail "the other window did not take the focus"
 stays_viewable "$status" || { shot failure-focus; fail "the status window is hidden while another window is active"; }
+# Without Stay On Top the active window comes over it, as over any other.
+stacked_above "$other" "$status" || { shot failure-stacking; fail "the status window stays above the active window"; }
 shot kwin-other-active
 
 step "hidden with Hide, brought back by the tray icon"
@@ -62,6 +75,21 @@ xprop -id "$status" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
 shot kwin-from-tray
 
 step "Exit from the context menu ends the program"
+context_menu
+xdotool key e  # "&Exit"
+wait_exit "$app_pid" || fail "Exit did not end the program"
+
+step "with Stay On Top the status window stays above the active window"
+configure 3000 1500 1
+start_app /s
+status=$(status_window) || fail "no status window with Stay On Top"
+xdotool windowactivate --sync "$other" 2>/dev/null || xdotool windowfocus --sync "$other"
+sleep 0.5
+stays_viewable "$status" || fail "the status window on top is hidden"
+stacked_above "$status" "$other" || { shot failure-on-top; fail "Stay On Top did not keep the status window above"; }
+xprop -id "$status" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "no _NET_WM_STATE_ABOVE with Stay On Top"
+xprop -id "$status" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "on top, the window lost _NET_WM_STATE_SKIP_TASKBAR"
+shot kwin-on-top
 context_menu
 xdotool key e  # "&Exit"
 wait_exit "$app_pid" || fail "Exit did not end the program"
