@@ -8,6 +8,8 @@
 #   FIRST_RUN_NOTICES  "balloon" (default: no session bus, the tray icon's balloon) or
 #                      "service": on the session bus the test runs in, a notification server of
 #                      its own (FAKE_NOTIFICATIONS) that must get the notice instead
+#   FIRST_RUN_TRAY     "xembed" (default: trayer) or "sni": a StatusNotifierWatcher of the
+#                      test's own on that bus, whose item must keep its picture meanwhile
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,7 +49,14 @@ notice_windows() {
 }
 notice_shown() { [[ -n $(notice_windows) ]]; }
 
+tray=${FIRST_RUN_TRAY:-xembed}
+[[ $tray == xembed ]] || export XSESSION_TRAY=none
 xsession_start
+if [[ $tray == sni ]]; then
+  /usr/bin/python3 "$here/sni.py" watcher "$work/watcher.ready" >>"$work/watcher.log" 2>&1 &
+  pids+=("$!")
+  wait_for test -s "$work/watcher.ready" || fail "the StatusNotifierWatcher did not start"
+fi
 if [[ $notices == service ]]; then
   : "${FAKE_NOTIFICATIONS:?the fake notification server}" "${DBUS_SESSION_BUS_ADDRESS:?a session bus}"
   mkfifo "$work/server-ready"
@@ -98,6 +107,14 @@ assert c["body"].startswith("Scratchwell keeps watching your folders from the tr
 PY
   shot first-run-notice
   notice_shown && fail "a tray balloon came beside the notification"
+  if [[ $tray == sni ]]; then
+    # The tray keeps the state picture: no attention picture, no NeedsAttention.
+    item=$(/usr/bin/python3 "$here/sni.py" item) || fail "no StatusNotifierItem"
+    /usr/bin/python3 "$here/sni.py" props "$item" >"$work/props"
+    grep -qx "Status=Active" "$work/props" || fail "the tray item changed its status: $(cat "$work/props")"
+    grep -qx "AttentionIconName=" "$work/props" && grep -qx "AttentionIconPixmaps=" "$work/props" ||
+      fail "the tray item shows an attention picture: $(cat "$work/props")"
+  fi
 else
   wait_for notice_shown || fail "no tray notice after the first configuration"
   shot first-run-notice
