@@ -6,6 +6,7 @@
 //   scratchwell-artwork --check <pictures folder>   exit 1 if the committed pictures are stale
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -159,6 +160,7 @@ int main(int argc, char* argv[])
     const QString pictures = args.at(1);
     const QString svgPath = args.at(2);
     const QString hicolor = args.at(3);
+    const QString iconName = QFileInfo(svgPath).completeBaseName();
 
     bool ok = save(flameStrip(), pictures + QStringLiteral("/AnimSource.png"), err);
     ok = save(flameStrip(2), pictures + QStringLiteral("/AnimSource@2x.png"), err) && ok;
@@ -175,7 +177,8 @@ int main(int argc, char* argv[])
         QPainter painter(&icon);
         svg.render(&painter);
         painter.end();
-        ok = save(icon, QStringLiteral("%1/%2x%2/apps/scratchwell.png").arg(hicolor).arg(size),
+        // Each size is named as the SVG is: after the program's id.
+        ok = save(icon, QStringLiteral("%1/%2x%2/apps/%3.png").arg(hicolor).arg(size).arg(iconName),
                   err) && ok;
     }
     return ok ? 0 : 1;

@@ -77,7 +77,12 @@ QPointF GlobalTwips(const QMouseEvent* event)
 
 frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& openers,
                      Desktop& desktop, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
+    // An ordinary top-level without a frame, not a tool window: window managers hide or stack
+    // utility windows by their application's state (KWin hides them while no window of the
+    // program is active, which the status window shown at start or from the tray never is;
+    // GNOME keeps them above the program's other windows). The task bar is kept out by
+    // KeepOffTaskBar at each showing.
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       state_(state),
       services_(services),
       openers_(openers),
@@ -564,6 +569,12 @@ void frmStatus::mnuTray_Click(int index)
 {
     if (index == 0) ShowFromTray();
     else if (index == 2) Form_Unload();
+}
+
+void frmStatus::showEvent(QShowEvent* event)
+{
+    KeepOffTaskBar(this);
+    QWidget::showEvent(event);
 }
 
 void frmStatus::ShowFromTray()

@@ -769,7 +769,9 @@ private slots:
         StatusFixture f;
         frmStatus& w = f.load();
         QVERIFY(w.windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(w.windowType(), Qt::Tool);
+        // An ordinary window (no tool window, which window managers hide or keep above the
+        // program's others); its task-bar entry is kept out on X11 (the KWin test checks it).
+        QCOMPARE(w.windowType(), Qt::Window);
         QCOMPARE(w.size(), QSize(static_cast<int>(std::lrint(2370 / TwipsPerPixelX())),
                                  static_cast<int>(std::lrint(870 / TwipsPerPixelY()))));
         auto* files = w.findChild<QLabel*>("DspFiles");
