@@ -317,7 +317,13 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
     foundFolders.clear();
     foundFiles.clear();
     ScanKeeper keeper(keep, kept);
-    FolderScan scan(exclusions, identities, keep != nullptr ? &keeper : nullptr, cache,
+    // Never entered either: the home folder, the folders above it and the system folders, met
+    // through another mount of their file system.
+    std::vector<FolderIdentity> neverEntered = identities;
+    const ForbiddenFolders forbidden = ReadForbiddenFolders();
+    neverEntered.insert(neverEntered.end(), forbidden.home.begin(), forbidden.home.end());
+    neverEntered.insert(neverEntered.end(), forbidden.system.begin(), forbidden.system.end());
+    FolderScan scan(exclusions, std::move(neverEntered), keep != nullptr ? &keeper : nullptr, cache,
                     FolderScan::DefaultReaders(keeper.ageRule() != nullptr));
     for (std::size_t n = 0; n < scanned.size(); ++n) {
         if (fds[n] < 0) continue;

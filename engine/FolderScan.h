@@ -25,7 +25,8 @@ namespace scratchwell {
 // watched folders themselves: not listed, not entered.
 class FolderScan final {
 public:
-    // watched: the identities of all watched folders of this scan. keeper: what stays because it
+    // watched: the identities of the folders never entered (the watched folders of this scan,
+    // and those never watched at all, as ReadForbiddenFolders gives them). keeper: what stays because it
     // is in use is left out of both lists; null keeps nothing. cache: what an earlier scan read,
     // consulted before each folder is read and updated with what is read now.
     // Without a cache, or with one that holds nothing yet, the folders below each watched

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace scratchwell {
 
@@ -32,6 +33,16 @@ struct FolderIdentity {
 // The identity of the entry name in dirFd (name "" for dirFd itself), never following a link.
 // False with errno set.
 bool IdentityAt(int dirFd, const char* name, FolderIdentity& identity, bool* isFolder = nullptr);
+
+// The folders that are never watched nor entered, by identity: the user's home folder and every
+// folder above it, the root and the top-level system folders.
+struct ForbiddenFolders {
+    std::vector<FolderIdentity> home;    // the home folder, then the folders above it
+    std::vector<FolderIdentity> system;  // the system folders and the root
+    // The same folder as one of them, through whichever mount.
+    bool holds(const FolderIdentity& identity) const;
+};
+ForbiddenFolders ReadForbiddenFolders();
 
 // A watched folder opened for a scan or a clear.
 struct OpenedFolder {
