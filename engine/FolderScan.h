@@ -88,11 +88,12 @@ private:
         std::size_t bytes = 0;  // of the names, without their NULs
         bool pending = false;  // listed, and not handed out yet
         std::size_t firstAge = 0;  // where their age reasons begin in keptAges_
+        FoundPaths::Node node = FoundPaths::NoNode;  // the folder's, in the folders' list
     };
 
     const FolderListing& read(int fd, const std::string& path);
     // Lists the folder open at fd, or, with ahead, as it was read ahead (fd is then unused).
-    KeptFiles listFolder(int fd, const std::string& path, FoundPaths* foundFolders,
+    KeptFiles listFolder(int fd, const std::string& path, FoundPaths::Node node, FoundPaths* foundFolders,
                          const TreeReadAhead::Folder* ahead = nullptr);
     bool enters(const TreeReadAhead::Subfolder& subfolder) const;
     // enters(), telling the cache of a folder left out.
