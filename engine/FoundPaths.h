@@ -68,8 +68,12 @@ public:
     Node parentOf(Node node) const { return tree().nodes[node].node; }
     std::string_view nodeName(Node node) const { return tree().nodeName(node); }
     void nodePathInto(Node node, std::string& path) const;
-    // Whether the entry is a folder (its name ends with "/").
-    bool isFolderEntry(std::size_t index) const { return nameOf(index).ends_with('/'); }
+    // Whether the entry is a folder (its name is a name and a "/").
+    bool isFolderEntry(std::size_t index) const
+    {
+        const std::string_view name = nameOf(index);
+        return name.size() > 1 && name.ends_with('/');
+    }
 
     void clear();
     void reserve(std::size_t entries) { own().entries.reserve(entries); }

@@ -277,6 +277,8 @@ std::string RefusalText(int refusal)
         return QT_TRANSLATE_NOOP("RefusalText", "The watched folder was replaced since the last scan");
     case RefusedOtherMount:
         return QT_TRANSLATE_NOOP("RefusalText", "The folder is on another file system than its watched folder");
+    case RefusedMovedOut:
+        return QT_TRANSLATE_NOOP("RefusalText", "The folder was moved out of the watched folder while it was being cleared");
     default:
         return std::strerror(refusal);
     }

@@ -16,6 +16,7 @@ enum RefusalCause : int {
     RefusedSystemFolder = -4,  // one of the top-level system folders
     RefusedReplaced = -5,      // no longer the folder the scan listed
     RefusedOtherMount = -6,    // on another mount than its watched folder
+    RefusedMovedOut = -7,      // moved out of its place below the watched folder while being cleared
 };
 
 // Which folder an open descriptor is: the same device and inode is the same folder; the
