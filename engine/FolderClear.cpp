@@ -24,7 +24,7 @@ constexpr std::size_t OpenLimit = 48;
 // The way up to the watched folder is checked before each folder is entered, and again after
 // this many entries or this long inside one; a check waits, though, until CheckShare times its
 // own cost has passed since the last one, so that a very deep way costs a share of the time.
-constexpr std::size_t CheckEvery = 256;
+constexpr std::size_t CheckEvery = 128;
 constexpr auto CheckInterval = std::chrono::milliseconds(10);
 constexpr int CheckShare = 4;
 
