@@ -153,14 +153,18 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
         FolderChain chain(root, nullptr, false);
         // Positions [next, end) of foundFolders still to be descended into, one range per level
         // of the descent; the top range belongs to the deepest folder listed so far.
+        // Each range's folders are in the one whose path is folder's first parentLength bytes:
+        // the path of each folder is made from its parent's, not from the top.
         struct Range {
             std::size_t next;
             std::size_t end;
+            std::size_t parentLength;
         };
         std::vector<Range> pending;
+        std::string folder = path;
         std::size_t before = foundFolders.size();
         keptTops_.emplace_back(path, listFolder(root, path, foundFolders.topNode(path), &foundFolders));
-        if (foundFolders.size() > before) pending.push_back({before, foundFolders.size()});
+        if (foundFolders.size() > before) pending.push_back({before, foundFolders.size(), folder.size()});
         // Without a cache, or with one that holds nothing yet, every folder is read: a few
         // threads read ahead of this walk.
         std::unique_ptr<TreeReadAhead> ahead;
@@ -186,8 +190,9 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                 continue;
             }
             const std::size_t position = range.next++;
-            const std::string folder = foundFolders[position];
-            if (ahead != nullptr) {
+            folder.resize(range.parentLength);
+            folder.append(foundFolders.nameOf(position));
+            if (ahead != nullptr && folder.size() - path.size() < TreeReadAhead::DeepestAhead) {
                 if (const auto early = ahead->take(folder.substr(path.size()))) {
                     if (early->error != 0) {
                         unlisted_.push_back({folder, early->error});
@@ -197,7 +202,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                     }
                     before = foundFolders.size();
                     keep(position, listFolder(-1, folder, foundFolders.nodeOf(position), &foundFolders, early.get()));
-                    if (foundFolders.size() > before) pending.push_back({before, foundFolders.size()});
+                    if (foundFolders.size() > before) pending.push_back({before, foundFolders.size(), folder.size()});
                     continue;
                 }
             }
@@ -211,7 +216,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
             }
             before = foundFolders.size();
             keep(position, listFolder(fd, folder, foundFolders.nodeOf(position), &foundFolders));
-            if (foundFolders.size() > before) pending.push_back({before, foundFolders.size()});
+            if (foundFolders.size() > before) pending.push_back({before, foundFolders.size(), folder.size()});
         }
     }
 }
@@ -261,8 +266,8 @@ void FolderScan::ListFiles(std::string& path, FoundPaths& foundFiles)
 void FolderScan::ListFilesAt(std::size_t position, FoundPaths& foundFiles)
 {
     if (folders_ == nullptr || position >= keptBelow_.size() || !keptBelow_[position].pending) return;
-    std::string folder;
-    folders_->pathInto(position, folder);
+    std::string folder;  // needed only for a list that does not share the folders' tree
+    if (!foundFiles.sharesTreeWith(*folders_)) folders_->pathInto(position, folder);
     handOut(keptBelow_[position], folder, foundFiles);
 }
 
