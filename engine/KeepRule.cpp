@@ -183,16 +183,25 @@ void ClearKeeper::beginFolder(int fd)
 {
     folderFd_ = fd;
     inodes_.clear();
+    listed_ = false;
+    struct stat st {};
+    folderKnown_ = ::fstat(fd, &st) == 0;
+    device_ = st.st_dev;
+    lookAgain();
+}
+
+// Whether anything open or locked may lie in the folder begun last, by what the reads so far
+// saw; when so, its names' inodes are listed once (the names keep their inodes whatever is read).
+void ClearKeeper::lookAgain()
+{
     if (!keepOpen_) return;
     const Seen& now = seen();
     folderReads_ = seenReads_;
-    struct stat st {};
-    const bool known = ::fstat(fd, &st) == 0;
-    device_ = st.st_dev;
-    mayHoldOpen_ = !known || !now.locked.empty() ||
+    mayHoldOpen_ = !folderKnown_ || !now.locked.empty() ||
                    std::find(now.openDevices.begin(), now.openDevices.end(), device_) != now.openDevices.end();
-    if (!mayHoldOpen_ || ages_.needsTimes()) return;
-    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!mayHoldOpen_ || listed_ || ages_.needsTimes()) return;
+    listed_ = true;
+    const int listing = ::openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return;
     DIR* dir = ::fdopendir(listing);
     if (dir == nullptr) {
@@ -206,8 +215,10 @@ void ClearKeeper::beginFolder(int fd)
 KeepReason ClearKeeper::reason(int fd, const char* name, bool folder, std::int64_t changedNs)
 {
     if (!active()) return KeepReason::None;
-    if (keepOpen_ && (fd != folderFd_ || seenReads_ != folderReads_ || reads_.load(std::memory_order_relaxed) != seenReads_))
+    if (fd != folderFd_)
         beginFolder(fd);
+    else if (keepOpen_ && reads_.load(std::memory_order_relaxed) != folderReads_)
+        lookAgain();
     if (!folder && !ages_.needsTimes()) return fileReason(fd, name);
     // Folders are few: each is read, for its lock as well; with the age rule every entry is.
     struct statx st {};

@@ -136,6 +136,7 @@ private:
     void readOnce();
     void rereadLoop();
     KeepReason fileReason(int fd, const char* name);
+    void lookAgain();
 
     bool keepOpen_;
     KeepRule ages_;  // the age rule alone; the open files are read here
@@ -155,7 +156,9 @@ private:
     int folderFd_ = -1;
     std::size_t folderReads_ = 0;  // the reads when it was begun
     dev_t device_ = 0;
+    bool folderKnown_ = false;
     bool mayHoldOpen_ = false;
+    bool listed_ = false;  // inodes_ holds its names
     std::unordered_map<std::string, ino_t> inodes_;
 };
 
