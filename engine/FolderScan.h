@@ -25,7 +25,8 @@ namespace scratchwell {
 // watched folders themselves: not listed, not entered.
 class FolderScan final {
 public:
-    // watched: the identities of all watched folders of this scan. keeper: what stays because it
+    // watched: the identities of the folders never entered (the watched folders of this scan,
+    // and those never watched at all, as ReadForbiddenFolders gives them). keeper: what stays because it
     // is in use is left out of both lists; null keeps nothing. cache: what an earlier scan read,
     // consulted before each folder is read and updated with what is read now.
     // Without a cache, or with one that holds nothing yet, the folders below each watched
@@ -87,11 +88,12 @@ private:
         std::size_t bytes = 0;  // of the names, without their NULs
         bool pending = false;  // listed, and not handed out yet
         std::size_t firstAge = 0;  // where their age reasons begin in keptAges_
+        FoundPaths::Node node = FoundPaths::NoNode;  // the folder's, in the folders' list
     };
 
     const FolderListing& read(int fd, const std::string& path);
     // Lists the folder open at fd, or, with ahead, as it was read ahead (fd is then unused).
-    KeptFiles listFolder(int fd, const std::string& path, FoundPaths* foundFolders,
+    KeptFiles listFolder(int fd, const std::string& path, FoundPaths::Node node, FoundPaths* foundFolders,
                          const TreeReadAhead::Folder* ahead = nullptr);
     bool enters(const TreeReadAhead::Subfolder& subfolder) const;
     // enters(), telling the cache of a folder left out.

@@ -30,7 +30,7 @@ void ScanKeeper::beginFolder(const EntryId& identity, const std::string& path)
 {
     if (!active() || !rule_->keepsOpen()) return;
     device_ = identity.device;
-    if (listed_.size() >= FoldersBeforeLocksAreAwaited) {
+    if (listed_.size() >= FoldersBeforeLocksAreAwaited || listedPaths_.size() >= PathBytesBeforeLocksAreAwaited) {
         if (rule_->isLocked(identity)) lockedLater_.push_back(path);
         return;
     }

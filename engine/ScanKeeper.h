@@ -39,7 +39,9 @@ public:
     // read meanwhile; from the next one on, the table (read long since) is looked at as each
     // folder is begun and only the locked ones are kept: a large tree's every folder path would
     // otherwise be held twice while the lists are made.
+    // So are the paths past this many bytes of them: a deep chain's paths grow with its depth.
     static constexpr std::size_t FoldersBeforeLocksAreAwaited = 4096;
+    static constexpr std::size_t PathBytesBeforeLocksAreAwaited = std::size_t{1} << 20;
 
     // Called once per listed folder (path ends with "/"), before its entries.
     void beginFolder(int fd, const std::string& path);

@@ -115,6 +115,10 @@ Grund: </translation>
         <source>The folder is on another file system than its watched folder</source>
         <translation>Der Ordner liegt auf einem anderen Dateisystem als sein überwachter Ordner</translation>
     </message>
+    <message>
+        <source>The folder was moved out of the watched folder while it was being cleared</source>
+        <translation>Der Ordner wurde aus dem überwachten Ordner verschoben, während er geleert wurde</translation>
+    </message>
 </context>
 <context>
     <name>RefusedFolders</name>

@@ -10,6 +10,8 @@
 #include "TempTree.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 using scratchwell::ClearFoundEntries;
 using scratchwell::ClearKeeper;
@@ -419,3 +421,45 @@ TEST_F(KeepScanTest, AgesReadAheadAndAfterTheWalkAgree)
 }
 
 }  // namespace
+
+// The age rule judges a folder by the times it had before the clear changed it: emptying it
+// gives it a new modification time, which must not make it newer.
+TEST_F(KeepScanTest, FoldersTheClearEmptiesAreJudgedByTheirTimesBeforeIt)
+{
+    // Everything was made before now; the rule keeps what changed after now.
+    const timespec now = ClockAhead::RealNow();
+    const KeepOptions sinceNow{.keepOpen = false, .newerThanMinutes = 60,
+                               .nowNs = (now.tv_sec + 3600) * std::int64_t{1'000'000'000} + now.tv_nsec};
+    ::usleep(30'000);  // past the file system's clock tick
+    scan(sinceNow);
+    ASSERT_EQ(folders.size(), 3u);
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_TRUE(clear(sinceNow).empty());
+    EXPECT_FALSE(exists("W/a"));
+    EXPECT_TRUE(exists("W/w.log"));
+}
+
+// A file opened while the clear runs, long after it began, stays: the open files are read again.
+TEST_F(KeepScanTest, AFileOpenedWhileTheClearRunsStays)
+{
+    constexpr std::size_t bulk = 150'000;
+    makeFolder("W/z");
+    for (std::size_t i = 0; i < bulk; ++i) makeFile("W/z/" + std::to_string(i));
+    scan(OpenOnly);
+    ASSERT_EQ(files.size(), bulk + 4);
+    // W/a/top is among the last removed: the bulk goes first.
+    HoldingChild child(at("W/a/top"), Hold::Open, HoldingChild::Start::Later);
+    scratchwell::ClearProgress progress;
+    std::vector<scratchwell::ClearFailure> failures;
+    std::thread clearing([&] { failures = clear(OpenOnly, &progress); });
+    while (progress.done.load() < 1000) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    child.hold();
+    const std::size_t doneWhenOpened = progress.done.load();
+    clearing.join();
+    ASSERT_TRUE(child.ready());
+    ASSERT_LT(doneWhenOpened, bulk) << "the clear was done before the file was opened";
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(exists("W/a/top"));
+    EXPECT_FALSE(exists("W/z"));
+    EXPECT_FALSE(exists("W/loose"));
+}
