@@ -10,6 +10,7 @@
 #include "codeMain.h"
 
 #include <QApplication>
+#include <cstring>
 
 namespace {
 
@@ -18,8 +19,13 @@ class LockedInstance final : public scratchwell::InstanceGuard {
 public:
     bool AnotherInstanceRunning() override
     {
-        if (!held_) held_ = lock_.tryAcquire();
+        if (!held_) held_ = lock_.tryAcquire() == scratchwell::InstanceLock::Result::Held;
         return !held_;
+    }
+    QString LockFailure() const override
+    {
+        if (held_ || lock_.error() == 0) return {};
+        return QStringLiteral("%1: %2").arg(lock_.path(), QString::fromLocal8Bit(std::strerror(lock_.error())));
     }
 
 private:
