@@ -11,6 +11,7 @@
 #include "MiniCaption.h"
 #include "QtSettingsStore.h"
 #include "RawArguments.h"
+#include "ShellQuote.h"
 #include "WatchedFolder.h"
 #include "codeMain.h"
 
@@ -44,17 +45,34 @@ void PrintError(const QString& text)
     PrintError(text.toLocal8Bit().toStdString());
 }
 
-int UsageError(const QString& text)
+int UsageError(const std::string& text)
 {
     PrintError(text);
-    PrintError(QStringLiteral("try 'scratchwell-cli --help'"));
+    PrintError(std::string("try 'scratchwell-cli --help'"));
     return ExitUsage;
 }
 
-// A name as it is on disk, quoted for a message.
+int UsageError(const QString& text)
+{
+    return UsageError(text.toLocal8Bit().toStdString());
+}
+
+bool WriteOutput(const char* data, std::size_t size);
+
+// A name as it is on disk, quoted for a message so that no byte of it reaches the terminal
+// raw and it pastes back into a shell.
 std::string Quoted(const std::string& path)
 {
-    return "'" + path + "'";
+    return ShellQuoted(path, true);
+}
+
+// One entry of line output: a name that could forge a line or move the cursor is quoted as a
+// shell reads it back; -0 output keeps the bytes.
+bool WriteEntry(std::string_view path, char terminator)
+{
+    if (terminator == '\0') return WriteOutput(path.data(), path.size()) && WriteOutput(&terminator, 1);
+    const std::string line = ShellQuoted(path) + terminator;
+    return WriteOutput(line.data(), line.size());
 }
 
 // A closed standard stream would hand its number to the next file opened, and output meant
@@ -113,7 +131,9 @@ int main(int argc, char* argv[])
         "\n"
         "Commands:\n"
         "  status   print the number of files and folders found\n"
-        "  list     print every path found, the folders first, one per line\n"
+        "  list     print every path found, the folders first, one per line; names with\n"
+        "           control characters, backslashes or bytes that are not UTF-8 are quoted\n"
+        "           as a shell reads them back (-0: raw names, each ended by NUL)\n"
         "           (with --kept: what stays instead, as REASON TAB PATH; the reasons are\n"
         "           open, locked, newer and excluded)\n"
         "  clear    delete what is found\n"
@@ -162,7 +182,7 @@ int main(int argc, char* argv[])
     if (positional.size() != 1) return UsageError(QStringLiteral("give exactly one command: status, list or clear"));
     const QString command = positional.front();
     if (command != QLatin1String("status") && command != QLatin1String("list") && command != QLatin1String("clear"))
-        return UsageError(QStringLiteral("unknown command '%1'").arg(command));
+        return UsageError("unknown command " + Quoted(command.toLocal8Bit().toStdString()));
     if (parser.isSet(nulOption) && command != QLatin1String("list"))
         return UsageError(QStringLiteral("-0 goes with list only"));
     if (parser.isSet(keptOption) && command != QLatin1String("list"))
@@ -173,9 +193,9 @@ int main(int argc, char* argv[])
         const QString minutes = parser.value(keepNewerOption);
         const int value = minutes.toInt(&ok);
         if (!ok || value < 0 || value > MaxKeepNewerThanMinutes || minutes.trimmed() != minutes)
-            return UsageError(QStringLiteral("--keep-newer needs a whole number of minutes from 0 to %1, not '%2'")
-                                  .arg(MaxKeepNewerThanMinutes)
-                                  .arg(minutes));
+            return UsageError("--keep-newer needs a whole number of minutes from 0 to " +
+                              std::to_string(MaxKeepNewerThanMinutes) + ", not " +
+                              Quoted(minutes.toLocal8Bit().toStdString()));
         keepNewer = value;
     }
 
@@ -191,7 +211,7 @@ int main(int argc, char* argv[])
         if (!raw) return UsageError(QStringLiteral("a --folder name could not be read exactly"));
         for (const std::string& folder : *raw) {
             const auto absolute = folder.empty() ? std::nullopt : AbsolutePath(folder);
-            if (!absolute) return UsageError(QStringLiteral("not an existing folder: '%1'").arg(QFile::decodeName(folder.c_str())));
+            if (!absolute) return UsageError("not an existing folder: " + Quoted(folder));
             // Listed under the name the system resolves it to, as realpath would give it; a
             // refused name is kept so that the scan refuses it with its cause.
             const OpenedFolder opened = OpenWatchedFolder(*absolute);
@@ -240,8 +260,7 @@ int main(int argc, char* argv[])
             PrintError("refusing to watch " + Quoted(folder.path) + ": " + RefusalText(folder.refusal));
             forbidden = true;
         } else if (given && folder.refusal > 0) {
-            return UsageError(QStringLiteral("not an existing folder: '%1' (%2)")
-                                  .arg(QFile::decodeName(folder.path.c_str()), QString::fromLocal8Bit(std::strerror(folder.refusal))));
+            return UsageError("not an existing folder: " + Quoted(folder.path) + " (" + std::strerror(folder.refusal) + ")");
         }
     }
     if (forbidden) return ExitUsage;
@@ -280,7 +299,7 @@ int main(int argc, char* argv[])
         for (const KeptEntry& entry : kept) {
             const std::string_view reason = KeepReasonName(entry.reason);
             written = written && WriteOutput(reason.data(), reason.size()) && WriteOutput("\t", 1) &&
-                      WriteOutput(entry.path.data(), entry.path.size()) && WriteOutput(&terminator, 1);
+                      WriteEntry(entry.path, terminator);
         }
         return FinishOutput(outputOpen && written) && !failed ? ExitDone : ExitFailed;
     }
@@ -289,7 +308,7 @@ int main(int argc, char* argv[])
         bool written = true;
         for (const auto* paths : {&state.FoundFolders, &state.FoundFiles})
             for (const std::string& path : *paths)
-                written = written && WriteOutput(path.data(), path.size()) && WriteOutput(&terminator, 1);
+                written = written && WriteEntry(path, terminator);
         return FinishOutput(outputOpen && written) && !failed ? ExitDone : ExitFailed;
     }
 

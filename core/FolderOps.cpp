@@ -3,6 +3,7 @@
 #include "ClearReport.h"
 #include "Dialogs.h"
 #include "FolderScan.h"
+#include "VisibleText.h"
 #include "codeMain.h"
 
 #include <QCoreApplication>
@@ -122,7 +123,9 @@ QString RefusedFoldersText(const std::vector<ScannedFolder>& scanned, std::set<s
     QString text;
     for (const ScannedFolder& folder : scanned) {
         if (folder.refusal >= 0 || !told.insert(folder.path).second) continue;
-        text += QLatin1Char('\n') + QFile::decodeName(QByteArray::fromStdString(folder.path)) + QStringLiteral(": ") + ErrorText(folder.refusal);
+        // A name of control characters would break the message's lines or forge one.
+        text += QLatin1Char('\n') + VisibleText(QFile::decodeName(QByteArray::fromStdString(folder.path))) +
+                QStringLiteral(": ") + ErrorText(folder.refusal);
     }
     if (text.isEmpty()) return {};
     return QCoreApplication::translate("RefusedFolders", "These folders are NOT watched and never cleared!!\n") + text;

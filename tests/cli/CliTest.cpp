@@ -175,10 +175,12 @@ TEST_F(CliTest, ListPrintsFoldersThenFilesAsBytes)
     configure({root + "W", root + "V"}, {"log"});
     const QByteArray r = QFile::encodeName(root);
     const QByteArrayList expected = {r + "W/a/", r + "W/a/b/", r + "W/new\nline", r + "W/z.txt", r + "V/v", r + "W/a/b/y"};
+    QByteArrayList quoted = expected;
+    quoted[2] = "'" + r + "W/new'$'\\n''line'";  // one line per entry
 
     const Outcome lines = run({"list"});
     EXPECT_EQ(lines.exitCode, 0);
-    EXPECT_EQ(lines.out, expected.join('\n') + '\n');
+    EXPECT_EQ(lines.out, quoted.join('\n') + '\n');
 
     const Outcome nul = run({"list", "-0"});
     EXPECT_EQ(nul.exitCode, 0);
@@ -194,6 +196,46 @@ TEST_F(CliTest, ListKeepsNamesThatAreNotUtf8)
     EXPECT_EQ(r.out, name + '\0');
     EXPECT_EQ(run({"clear", "--folder", root + "W"}).exitCode, 0);
     EXPECT_EQ(run({"list", "--folder", root + "W"}).out, "");
+}
+
+// A planted name must not forge a line of output nor reach the terminal raw: each line is one
+// entry, as a shell reads it back.
+TEST_F(CliTest, NamesThatWouldForgeOutputAreQuoted)
+{
+    makeFolder("W");
+    makeFolder("W/\x1b]0;owned\x07");
+    makeFile("W/x\nforged");
+    makeFile("W/back\\slash");
+    makeFile("W/plain name");
+    makeFile("W/keep.log");
+    const QByteArray w = QFile::encodeName(root) + "W/";
+    const QByteArrayList lines = {"'" + w + "'$'\\033'']0;owned'$'\\a''/'",
+                                  "'" + w + "back\\slash'",
+                                  w + "keep.log",
+                                  w + "plain name",
+                                  "'" + w + "x'$'\\n''forged'"};
+    const Outcome list = run({"list", "--folder", root + "W"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, lines.join('\n') + '\n');
+
+    const Outcome kept = run({"list", "--kept", "--exclude", "log", "--folder", root + "W"});
+    EXPECT_EQ(kept.out, "excluded\t" + w + "keep.log\n");
+    makeFile("W/x\nkeep.log");
+    const Outcome forged = run({"list", "--kept", "--exclude", "log", "--folder", root + "W"});
+    EXPECT_TRUE(forged.out.contains("excluded\t'" + w + "x'$'\\n''keep.log'\n")) << forged.out.toStdString();
+    EXPECT_EQ(forged.out.count('\n'), 2);
+
+    // Error messages quote names the same way.
+    const QByteArray closed = w + "\x1b]0;owned\x07";
+    ASSERT_EQ(::chmod(closed.constData(), 0), 0);
+    // Root lists any folder: as root, the tool runs as nobody.
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(config.path()).constData(), 0755), 0);
+    const Outcome status = runRaw({"status", "--folder", w.toStdString()}, -2, runningAsRoot());
+    ::chmod(closed.constData(), 0755);
+    EXPECT_FALSE(status.err.contains('\x1b')) << status.err.toStdString();
+    EXPECT_TRUE(status.err.contains("cannot list '" + w + "'$'\\033'']0;owned'$'\\a''/': Permission denied"))
+        << status.err.toStdString();
 }
 
 TEST_F(CliTest, ClearRemovesEverythingFoundAndKeepsTheWatchedFolders)
@@ -262,7 +304,9 @@ TEST_F(CliTest, AFolderNameThatIsNotUtf8IsKeptByteForByte)
     }
     const Outcome list = runRaw({"list", "--folder", base + "a\xff"});
     EXPECT_EQ(list.exitCode, 0);
-    EXPECT_EQ(list.out, QByteArray::fromStdString(base + "a\xff/f\n"));
+    EXPECT_EQ(list.out, QByteArray::fromStdString("'" + base + "a'$'\\377''/f'\n"));
+    const Outcome raw = runRaw({"list", "-0", "--folder", base + "a\xff"});
+    EXPECT_EQ(raw.out, QByteArray::fromStdString(base + "a\xff/f") + '\0');
     const Outcome clear = runRaw({"clear", "--folder=" + base + "a\xff"});
     EXPECT_EQ(clear.exitCode, 0) << clear.err.toStdString();
     EXPECT_EQ(::access((base + "a\xff/f").c_str(), F_OK), -1);
@@ -395,7 +439,7 @@ TEST_F(CliTest, WhatIsInUseIsNeitherCountedNorClearedAndListKeptSaysWhy)
     const QByteArray r = QFile::encodeName(root);
 
     EXPECT_EQ(run({"status"}).out, "2 file(s)\n");
-    EXPECT_EQ(run({"list"}).out, r + "W/new\nline\n" + r + "W/z.txt\n");
+    EXPECT_EQ(run({"list"}).out, "'" + r + "W/new'$'\\n''line'\n" + r + "W/z.txt\n");
     EXPECT_EQ(run({"list", "--kept"}).out, "excluded\t" + r + "W/a/a.log\nopen\t" + r + "W/a/b/y\n");
     EXPECT_EQ(run({"list", "--kept", "-0"}).out, "excluded\t" + r + "W/a/a.log" + '\0' + "open\t" + r + "W/a/b/y" + '\0');
     EXPECT_EQ(run({"status", "--no-keep-open"}).out, "3 file(s) in 2 folder(s)\n");
