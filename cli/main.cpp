@@ -2,11 +2,13 @@
 // jobs, on the same settings as the desktop program.
 
 #include "BuildInfo.h"
+#include "ClearLock.h"
 #include "ExclusionMatcher.h"
 #include "FolderClear.h"
 #include "FolderScan.h"
 #include "KeepRule.h"
 #include "KeptFolders.h"
+#include "ListingFailures.h"
 #include "LoadConfig.h"
 #include "MiniCaption.h"
 #include "QtSettingsStore.h"
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -33,6 +36,7 @@ namespace {
 constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
+constexpr int ExitTryLater = 75;  // EX_TEMPFAIL: another clear runs and --no-wait was given
 
 void PrintError(const std::string& text)
 {
@@ -107,9 +111,7 @@ bool IsForbiddenFolder(int refusal)
     return refusal == RefusedRootFolder || refusal == RefusedHomeFolder || refusal == RefusedSystemFolder;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[])
+int Run(int argc, char* argv[])
 {
     const bool outputOpen = GuardStandardStreams();
     QCoreApplication app(argc, argv);
@@ -160,10 +162,14 @@ int main(int argc, char* argv[])
         QStringLiteral("keep-newer"),
         QStringLiteral("Keep what changed less than MINUTES minutes ago (0: off), instead of the configured age."),
         QStringLiteral("MINUTES"));
+    const QCommandLineOption noWaitOption(
+        QStringLiteral("no-wait"),
+        QStringLiteral("clear: exit with 75 at once when another clear runs, instead of waiting for it."));
     const QCommandLineOption noKeepOpenOption(
         QStringLiteral("no-keep-open"),
         QStringLiteral("Count and clear also files other programs hold open and folders they lock."));
-    parser.addOptions({nulOption, folderOption, excludeOption, keptOption, keepNewerOption, noKeepOpenOption});
+    parser.addOptions(
+        {nulOption, folderOption, excludeOption, keptOption, keepNewerOption, noKeepOpenOption, noWaitOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("status, list or clear."));
 
     if (!parser.parse(QCoreApplication::arguments())) return UsageError(parser.errorText());
@@ -187,6 +193,8 @@ int main(int argc, char* argv[])
         return UsageError(QStringLiteral("-0 goes with list only"));
     if (parser.isSet(keptOption) && command != QLatin1String("list"))
         return UsageError(QStringLiteral("--kept goes with list only"));
+    if (parser.isSet(noWaitOption) && command != QLatin1String("clear"))
+        return UsageError(QStringLiteral("--no-wait goes with clear only"));
     std::optional<int> keepNewer;
     if (parser.isSet(keepNewerOption)) {
         bool ok = false;
@@ -244,12 +252,36 @@ int main(int argc, char* argv[])
 
     const KeepOptions keepOptions{.keepOpen = state.KeepOpenFiles != 0 && !parser.isSet(noKeepOpenOption),
                                   .newerThanMinutes = keepNewer.value_or(state.KeepNewerThanMinutes)};
+    // One clear at a time: held from before its scan (another clear changes the tree) to the end.
+    const bool clearing = command == QLatin1String("clear");
+    ClearLock clearLock;
+    if (clearing) {
+        const ClearLock::Result locked =
+            parser.isSet(noWaitOption) ? clearLock.tryAcquire() : clearLock.acquire({}, [] {
+                // Said on a terminal only: a scheduled job's mail need not tell of every wait.
+                if (::isatty(STDERR_FILENO) == 1) PrintError(std::string("another clear is running; waiting for it to end"));
+            });
+        if (locked == ClearLock::Result::Taken) {
+            PrintError(std::string("another clear is running; nothing was removed (--no-wait)"));
+            return ExitTryLater;
+        }
+        if (locked != ClearLock::Result::Held) {
+            PrintError("cannot take the clear lock " + Quoted(clearLock.path().toLocal8Bit().toStdString()) + ": " +
+                       std::strerror(clearLock.error()) + "; nothing was removed");
+            return ExitFailed;
+        }
+    }
+
     std::vector<ScannedFolder> scanned;
     std::vector<KeptEntry> kept;
-    {
+    try {
         const KeepRule keep(keepOptions);  // the open files and locks, read once the scan first asks
         ScanWatchedFolders(watched, matcher, state.FoundFolders, state.FoundFiles, scanned, &keep,
                            parser.isSet(keptOption) ? &kept : nullptr);
+    } catch (const std::bad_alloc&) {
+        PrintError(std::string(clearing ? "out of memory: the scan stopped and nothing was removed"
+                                        : "out of memory: the scan stopped"));
+        return ExitFailed;
     }
 
     // Like rm's --preserve-root: a slip of the keyboard or of a settings file must not empty the
@@ -275,6 +307,8 @@ int main(int argc, char* argv[])
             PrintError("refusing watched folder " + Quoted(folder.path) + ": " + RefusalText(folder.refusal));
             failed = true;
         }
+        // A clear names those that stay once it is done (an unreadable empty folder goes).
+        if (clearing) continue;
         for (const auto& unlisted : folder.unlisted) {
             PrintError("cannot list " + Quoted(unlisted.path) + ": " + RefusalText(unlisted.error));
             failed = true;
@@ -312,14 +346,37 @@ int main(int argc, char* argv[])
         return FinishOutput(outputOpen && written) && !failed ? ExitDone : ExitFailed;
     }
 
-    ClearKeeper keeper(keepOptions);  // looked at again, just before deleting
-    const auto failures = WithoutFoldersKeptForExclusions(
-        ClearFoundEntries(scanned, state.FoundFolders, state.FoundFiles, &keeper), matcher);
+    std::vector<ClearFailure> failures;
+    try {
+        ClearKeeper keeper(keepOptions);  // looked at again, just before deleting
+        failures = WithListingFailures(
+            WithoutFoldersKeptForExclusions(ClearFoundEntries(scanned, state.FoundFolders, state.FoundFiles, &keeper),
+                                            matcher),
+            scanned);
+    } catch (const std::bad_alloc&) {
+        PrintError(std::string("out of memory: the clear stopped; nothing more was removed"));
+        return ExitFailed;
+    }
     for (const ClearFailure& failure : failures) {
         const bool refusedAbove = std::any_of(scanned.begin(), scanned.end(), [&failure](const ScannedFolder& folder) {
             return folder.refusal < 0 && folder.path == failure.path;
         });
-        if (!refusedAbove) PrintError("cannot remove " + Quoted(failure.path) + ": " + RefusalText(failure.error));
+        if (refusedAbove) continue;
+        PrintError((failure.listing ? "cannot list " : "cannot remove ") + Quoted(failure.path) + ": " +
+                   RefusalText(failure.error));
     }
     return failed || !failures.empty() ? ExitFailed : ExitDone;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Anywhere else than in the scan and the clear, which say more; nothing that allocates.
+        std::fputs("scratchwell-cli: out of memory\n", stderr);
+        return ExitFailed;
+    }
 }

@@ -30,14 +30,16 @@ protected:
         root = tree.path() + "/";
     }
 
-    Outcome run(const QStringList& arguments, const QString& workingFolder = {}) const
+    Outcome run(const QStringList& arguments, const QString& workingFolder = {},
+                const std::vector<std::pair<QString, QString>>& more = {}, const QString& program = SCRATCHWELL_CLI) const
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config.path());
+        for (const auto& [name, value] : more) env.insert(name, value);
         process.setProcessEnvironment(env);
         if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
-        process.start(SCRATCHWELL_CLI, arguments);
+        process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
@@ -52,9 +54,15 @@ protected:
         EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
         const QByteArray configHome = QFile::encodeName(config.path());
+        // nobody's own runtime folder, as a session of that user would have.
+        const QByteArray runtime = QFile::encodeName(nobodyRuntime.path());
+        if (asNobody) {
+            EXPECT_EQ(::chown(runtime.constData(), 65534, 65534), 0);
+        }
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setenv("XDG_CONFIG_HOME", configHome.constData(), 1);
+            if (asNobody) ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
             ::dup2(err[1], 2);
             if (stdoutFd == -1) ::close(1);
             else ::dup2(stdoutFd == -2 ? out[1] : stdoutFd, 1);
@@ -125,6 +133,7 @@ protected:
 
     QTemporaryDir config;
     QTemporaryDir tree;
+    QTemporaryDir nobodyRuntime;
     QString root;
 };
 
@@ -236,6 +245,121 @@ TEST_F(CliTest, NamesThatWouldForgeOutputAreQuoted)
     EXPECT_FALSE(status.err.contains('\x1b')) << status.err.toStdString();
     EXPECT_TRUE(status.err.contains("cannot list '" + w + "'$'\\033'']0;owned'$'\\a''/': Permission denied"))
         << status.err.toStdString();
+}
+
+// A failing disk: readdir ends a listing with EIO part way. What was read counts, and the
+// folder is named with the cause and makes the exit status 1, in the watched folder and below.
+TEST_F(CliTest, AListingEndedByAReadErrorIsAFailureOfThatFolder)
+{
+    struct Case {
+        const char* failing;  // the folder whose listing fails
+        const char* command;
+    };
+    for (const Case& c : {Case{"W", "status"}, Case{"W", "clear"}, Case{"sub", "status"}, Case{"sub", "clear"}}) {
+        SCOPED_TRACE(std::string(c.failing) + " " + c.command);
+        makeFolder("W/sub");
+        for (int n = 0; n < 30; ++n) {
+            makeFile(QString("W/f%1").arg(n));
+            makeFile(QString("W/sub/s%1").arg(n));
+        }
+        const std::vector<std::pair<QString, QString>> fault = {
+            {"LD_PRELOAD", READDIR_FAULT},
+            {"SCRATCHWELL_TEST_READDIR_FAIL", c.failing},
+            {"SCRATCHWELL_TEST_READDIR_AFTER", "12"},
+            {"ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0"}};
+        const Outcome r = run({c.command, "--folder", root + "W"}, {}, fault);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        const QByteArray folder = QFile::encodeName(root) + (c.failing == std::string("W") ? "W/" : "W/sub/");
+        EXPECT_TRUE(r.err.contains("cannot list '" + folder + "': Input/output error")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Directory not empty")) << "the cause, not what it led to";
+        if (c.command == std::string("status")) {
+            const int files = r.out.split(' ').front().toInt();
+            EXPECT_GT(files, 0) << r.out.toStdString();
+            EXPECT_LT(files, 60) << r.out.toStdString();
+        } else {
+            EXPECT_TRUE(exists("W/sub")) << "what was not read stays";
+        }
+        QDir(root + "W").removeRecursively();
+    }
+}
+
+// An empty folder the user cannot read is removed like any other, and that is no failure.
+TEST_F(CliTest, AnUnreadableEmptyFolderThatTheClearRemovesIsNoFailure)
+{
+    for (const mode_t mode : {mode_t{0100}, mode_t{0}}) {
+        SCOPED_TRACE(mode);
+        makeFolder("W/closed");
+        makeFile("W/f");
+        const QByteArray closed = QFile::encodeName(root + "W/closed");
+        // Root reads every folder: as root the tool runs as nobody, who owns the folders.
+        if (runningAsRoot()) {
+            ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(config.path()).constData(), 0755), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(root + "W").constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(root + "W/f").constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(closed.constData(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(closed.constData(), mode), 0);
+        const std::string w = QFile::encodeName(root + "W").toStdString();
+        const Outcome status = runRaw({"status", "--folder", w}, -2, runningAsRoot());
+        EXPECT_EQ(status.exitCode, 1) << "a folder that cannot be listed is named";
+        const Outcome clear = runRaw({"clear", "--folder", w}, -2, runningAsRoot());
+        EXPECT_EQ(clear.exitCode, 0) << clear.err.toStdString();
+        EXPECT_EQ(clear.err, "");
+        EXPECT_FALSE(exists("W/closed"));
+        EXPECT_FALSE(exists("W/f"));
+        QDir(root + "W").removeRecursively();
+    }
+}
+
+// Out of memory (an address-space limit) the tool neither aborts nor lies: it answers in full,
+// or stops with a line on standard error and exit status 1 having removed nothing.
+TEST_F(CliTest, OutOfMemoryIsAClearErrorAndRemovesNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#else
+    makeFolder("W");
+    const std::string base = QFile::encodeName(root + "W/").toStdString();
+    constexpr int Folders = 40;
+    constexpr int FilesEach = 5000;
+    for (int d = 0; d < Folders; ++d) {
+        const std::string folder = base + std::to_string(d) + "/";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        for (int f = 0; f < FilesEach; ++f) {
+            const std::string file = folder + "a-file-with-a-name-long-enough-to-weigh-" + std::to_string(f);
+            ASSERT_EQ(::close(::creat(file.c_str(), 0644)), 0);
+        }
+    }
+    const QByteArray full = QString("%1 file(s) in %2 folder(s)\n").arg(Folders * FilesEach).arg(Folders).toUtf8();
+    const auto limited = [&](int megabytes, const char* command) {
+        return run({"--as=" + QString::number(megabytes * 1000 * 1000), SCRATCHWELL_CLI, command, "--folder", root + "W"},
+                   {}, {}, "prlimit");
+    };
+    bool ranOut = false;
+    for (int megabytes = 200; megabytes >= 60 && !ranOut; megabytes -= 10) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        const Outcome status = limited(megabytes, "status");
+        if (status.err.contains("std::system_error")) GTEST_SKIP() << "threads ran out before memory did";
+        if (status.exitCode == 0) {
+            EXPECT_EQ(status.out, full);
+            continue;
+        }
+        ranOut = true;
+        EXPECT_EQ(status.exitCode, 1);
+        EXPECT_EQ(status.err, "scratchwell-cli: out of memory: the scan stopped\n");
+        EXPECT_EQ(status.out, "");
+
+        const Outcome clear = limited(megabytes, "clear");
+        if (clear.exitCode == 0) continue;  // this time it had enough
+        EXPECT_EQ(clear.exitCode, 1);
+        EXPECT_TRUE(clear.err.startsWith("scratchwell-cli: out of memory")) << clear.err.toStdString();
+        if (clear.err.contains("the scan stopped")) {
+            EXPECT_EQ(run({"status", "--folder", root + "W"}).out, full) << "nothing removed";
+        }
+    }
+    EXPECT_TRUE(ranOut) << "no limit down to 60 MB ran the scan out of memory";
+#endif
 }
 
 TEST_F(CliTest, ClearRemovesEverythingFoundAndKeepsTheWatchedFolders)

@@ -289,7 +289,8 @@ void frmStatus::StartScan()
             return std::make_pair(std::move(lists), std::move(cache));
         },
         [this](std::pair<ScanLists, std::shared_ptr<ScanCache>> result) {
-            scanCache_ = std::move(result.second);
+            // A scan stopped half way leaves its cache half made: the next one starts afresh.
+            if (!result.first.outOfMemory) scanCache_ = std::move(result.second);
             ScanFinished(std::move(result.first));
         });
 }
@@ -297,10 +298,17 @@ void frmStatus::StartScan()
 void frmStatus::ScanFinished(ScanLists lists)
 {
     scanRunning_ = false;
-    const bool replaced = !lists.unchanged;
+    const bool replaced = !lists.unchanged && !lists.outOfMemory;
+    const bool outOfMemory = lists.outOfMemory;
     if (!ApplyScan(state_, std::move(lists))) {
         StartScan();  // the lists it found unchanged were replaced or lent meanwhile
         return;
+    }
+    if (outOfMemory) {
+        ReturnFreeHeap();
+        TellOutOfMemory();
+    } else {
+        outOfMemoryTold_ = false;
     }
     if (replaced) ReturnFreeHeap();  // what the last lists and the scan's own buffers held
     clear_->ListsReplaced();
@@ -333,6 +341,20 @@ void frmStatus::TellRefusedFolders()
         ++windowsOpen_;
         services_.dialogs.messageBox(this, text, QCoreApplication::translate("ClearReport", ClearReportTitle),
                                      MessageIcon::Warning, MessageButtons::Ok);
+        --windowsOpen_;
+        SetTimersFromIndex();
+    });
+}
+
+void frmStatus::TellOutOfMemory()
+{
+    // Once until a scan succeeds again, not at every tick.
+    if (outOfMemoryTold_) return;
+    outOfMemoryTold_ = true;
+    QTimer::singleShot(0, this, [this] {
+        for (QTimer* timer : timedUpdate_) timer->stop();
+        ++windowsOpen_;
+        ReportOutOfMemory(false, services_.dialogs, this);
         --windowsOpen_;
         SetTimersFromIndex();
     });

@@ -119,6 +119,7 @@ private:
     void StartScan();
     void ScanFinished(ScanLists lists);
     void TellRefusedFolders();
+    void TellOutOfMemory();
     void ClearFinished(std::vector<ClearFailure> failures, bool complete);
     void SetTimersFromIndex();
 
@@ -147,6 +148,7 @@ private:
     std::shared_ptr<ScanCache> scanCache_ = std::make_shared<ScanCache>();
     // The refused watched folders the user has been told of in this run.
     std::set<std::string> toldRefusals_;
+    bool outOfMemoryTold_ = false;  // since the last scan that had enough memory
 
     QLabel* swDisplayIcon_ = nullptr;
     QLabel* dspFiles_ = nullptr;
