@@ -362,6 +362,67 @@ TEST_F(CliTest, OutOfMemoryIsAClearErrorAndRemovesNothing)
 #endif
 }
 
+// One clear at a time: two real clears of one tree started together both succeed, neither
+// reporting the other's removals as failures of its own.
+TEST_F(CliTest, TwoClearsAtOnceTakeTurns)
+{
+    for (int d = 0; d < 20; ++d) {
+        makeFolder(QString("W/%1").arg(d));
+        for (int f = 0; f < 1000; ++f) makeFile(QString("W/%1/f%2").arg(d).arg(f));
+    }
+    QProcess first;
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    for (QProcess* clear : {&first, &second}) {
+        clear->setProcessEnvironment(env);
+        clear->start(SCRATCHWELL_CLI, {"clear", "--folder", root + "W"});
+    }
+    for (QProcess* clear : {&first, &second}) {
+        ASSERT_TRUE(clear->waitForFinished(120000));
+        EXPECT_EQ(clear->exitCode(), 0);
+        EXPECT_EQ(clear->readAllStandardError(), "");
+    }
+    EXPECT_EQ(run({"status", "--folder", root + "W"}).out, "Folders empty\n");
+}
+
+// While another clear holds the lock (here a real flock of another process), a clear waits and
+// then scans again, so that it clears what is there when its turn comes; --no-wait gives up at
+// once with 75 (EX_TEMPFAIL) and removes nothing.
+TEST_F(CliTest, AClearWaitsForAnotherAndScansAgainOrGivesUpWithNoWait)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) GTEST_SKIP() << "needs the runtime folder CTest gives each test";
+    makeFolder("W");
+    makeFile("W/before");
+    QProcess holder;
+    holder.start("flock", {runtime + "/scratchwell-clear.lock", "sh", "-c", "echo held; cat"});
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    ASSERT_EQ(holder.readLine(), "held\n");
+
+    const Outcome refused = run({"clear", "--no-wait", "--folder", root + "W"});
+    EXPECT_EQ(refused.exitCode, 75);
+    EXPECT_EQ(refused.err, "scratchwell-cli: another clear is running; nothing was removed (--no-wait)\n");
+    EXPECT_TRUE(exists("W/before"));
+
+    QProcess waiting;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    waiting.setProcessEnvironment(env);
+    waiting.start(SCRATCHWELL_CLI, {"clear", "--folder", root + "W"});
+    ASSERT_TRUE(waiting.waitForStarted(30000));
+    EXPECT_FALSE(waiting.waitForFinished(700)) << "it waits";
+    EXPECT_TRUE(exists("W/before"));
+    makeFile("W/during");  // made while it waits: its scan comes after the wait
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    ASSERT_TRUE(waiting.waitForFinished(60000));
+    EXPECT_EQ(waiting.exitCode(), 0);
+    EXPECT_EQ(waiting.readAllStandardError(), "") << "no terminal: the wait goes unsaid";
+    EXPECT_FALSE(exists("W/before"));
+    EXPECT_FALSE(exists("W/during"));
+}
+
 TEST_F(CliTest, ClearRemovesEverythingFoundAndKeepsTheWatchedFolders)
 {
     makeTwoWatchedFolders();
@@ -532,6 +593,7 @@ TEST_F(CliTest, UsageErrorsAndNoFolderExitWithTwo)
     // Nothing is configured yet.
     for (const Case& c : std::vector<Case>{{{}, "exactly one command"},
                                            {{"frob"}, "unknown command"},
+                                           {{"status", "--no-wait"}, "--no-wait goes with clear only"},
                                            {{"status", "list"}, "exactly one command"},
                                            {{"status", "--bogus"}, "Unknown option"},
                                            {{"status", "-0", "--folder", root + "W"}, "-0 goes with list only"},

@@ -53,8 +53,16 @@ frmClearBar::frmClearBar(QWidget* owner)
     });
 }
 
+void frmClearBar::ShowWaiting()
+{
+    lbl1->setText(tr("Waiting..."));
+    lblValue->setText(tr("for another clear to end"));
+    ClearBar->setRange(0, 0);  // busy, no end known
+}
+
 void frmClearBar::UpdateClearBar(std::size_t done, std::size_t removed, std::size_t total)
 {
+    lbl1->setText(tr("Clearing..."));
     QLocale locale;
     locale.setNumberOptions(QLocale::DefaultNumberOptions);  // thousands grouped, also in C
     lblValue->setText(tr("%1 of %2 removed")

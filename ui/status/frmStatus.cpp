@@ -81,9 +81,7 @@ frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& o
       desktop_(desktop),
       outline_(std::make_unique<DragOutline>()),
       clear_(std::make_unique<BackgroundClear>(
-          state, this, [this](std::vector<ClearFailure> failures, bool complete) {
-              ClearFinished(std::move(failures), complete);
-          }))
+          state, this, [this](BackgroundClear::End end) { ClearFinished(std::move(end)); }))
 {
     setObjectName(QStringLiteral("frmStatus"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -486,14 +484,29 @@ frmClearBar* frmStatus::ClearBar() const
     return clear_->Bar();
 }
 
-void frmStatus::ClearFinished(std::vector<ClearFailure> failures, bool complete)
+void frmStatus::ClearFinished(BackgroundClear::End end)
 {
+    const bool complete = end.complete;
+    const std::vector<ClearFailure>& failures = end.failures;
     popUp_[4]->setEnabled(true);
     popUp_[5]->setEnabled(true);
     SetCommandsEnabled(!state_.FoundFiles.empty() || !state_.FoundFolders.empty());
 
+    bool reported = true;
+    if (!end.lockFailure.isEmpty()) {
+        services_.dialogs.messageBox(
+            this,
+            tr("The folders could NOT be cleared!!\n\nOnly one clear may run at a time, and its lock cannot be "
+               "used: %1...")
+                .arg(end.lockFailure),
+            QCoreApplication::translate("ClearReport", ClearReportTitle), MessageIcon::Error, MessageButtons::Ok);
+        reported = false;
+    } else if (end.outOfMemory) {
+        ReportOutOfMemory(true, services_.dialogs, this);
+        reported = false;
+    }
     // Stopped by Cancel: what was never tried is not a failure, but the clear is not complete.
-    if (ReportClear(failures, services_.dialogs, this) && complete) {
+    if (reported && ReportClear(failures, services_.dialogs, this) && complete) {
         if (!state_.SoundFile.isEmpty()) {
             services_.sound.play(QString());
             services_.sound.play(state_.SoundFile);

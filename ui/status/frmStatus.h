@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundClear.h"
 #include "FolderOps.h"
 #include "ScanCache.h"
 #include "StatusWindowAccess.h"
@@ -24,7 +25,6 @@ namespace scratchwell {
 
 struct codeMain;
 struct Services;
-class BackgroundClear;
 class Desktop;
 class DragOutline;
 class StatusTray;
@@ -120,7 +120,7 @@ private:
     void ScanFinished(ScanLists lists);
     void TellRefusedFolders();
     void TellOutOfMemory();
-    void ClearFinished(std::vector<ClearFailure> failures, bool complete);
+    void ClearFinished(BackgroundClear::End end);
     void SetTimersFromIndex();
 
     void TimedUpdate_Timer();
