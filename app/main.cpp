@@ -56,9 +56,17 @@ int main(int argc, char* argv[])
     QtDesktop desktop;
     ProgramWindows windows(state, services, desktop);
     // A signal or the session manager's end of the session unloads as Exit does.
+    // Within two seconds of the signal whatever windows are open: a logout does not wait.
     SessionEnd sessionEnd;
-    QObject::connect(&sessionEnd, &SessionEnd::ending, [&windows] { windows.EndSession(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&windows] { windows.EndSession(); });
+    SessionEnd::EndAtLatestAfter(2);
+    QObject::connect(&sessionEnd, &SessionEnd::ending, [&windows, &system] {
+        system.ending = true;
+        windows.EndSession();
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&windows, &system] {
+        system.ending = true;
+        windows.EndSession();
+    });
     Main(state, services, windows, instance, CommandLine(QApplication::arguments().mid(1)));
     return QApplication::exec();
 }
