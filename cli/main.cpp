@@ -140,10 +140,13 @@ int Run(int argc, char* argv[])
         "           open, locked, newer and excluded)\n"
         "  clear    delete what is found\n"
         "\n"
+        "One clear runs at a time: a clear waits while another runs, then scans afresh.\n"
+        "\n"
         "Exit status: 0 on success; 1 when anything found could not be removed, a folder could\n"
-        "not be listed, a watched folder was refused or none can be used, or the output could\n"
-        "not be written; 2 on a usage error, when no folder is configured or given, or when a\n"
-        "watched folder is one that is never watched."));
+        "not be listed, a watched folder was refused or none can be used, memory ran out, or the\n"
+        "output could not be written; 2 on a usage error, when no folder is configured or given,\n"
+        "or when a watched folder is one that is never watched; 75 when clear --no-wait found\n"
+        "another clear running."));
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Displays help on commandline options."));
     parser.addOption(helpOption);
