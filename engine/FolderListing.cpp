@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -89,7 +90,9 @@ void ReadFolderListing(int fd, FolderListing& listing)
         listing.error = errno;
         return;
     }
-    DIR* dir = ::fdopendir(duplicate);
+    // Closed also when the listing runs out of memory.
+    const std::unique_ptr<DIR, int (*)(DIR*)> open(::fdopendir(duplicate), ::closedir);
+    DIR* dir = open.get();
     if (dir == nullptr) {
         listing.error = errno;
         ::close(duplicate);
@@ -117,7 +120,6 @@ void ReadFolderListing(int fd, FolderListing& listing)
         listing.names.append(name);
     }
     listing.error = errno;
-    ::closedir(dir);
     std::sort(listing.items.begin(), listing.items.end(),
               [&listing](const FolderListing::Item& a, const FolderListing::Item& b) {
                   return listing.name(a) < listing.name(b);
