@@ -15,7 +15,10 @@ class ClearLock final {
 public:
     enum class Result { Held, Taken, Cancelled, Unavailable };
 
-    ClearLock() : lock_(QStringLiteral("scratchwell-clear.lock")) {}
+    // In $XDG_RUNTIME_DIR, or else in /run/user/UID when the user has a session there (a
+    // scheduled job has no XDG_RUNTIME_DIR, the desktop does: both must meet at one lock),
+    // or else where the instance lock would lie.
+    ClearLock();
     explicit ClearLock(InstanceLock lock) : lock_(std::move(lock)) {}
 
     // Takes the lock; while another clear holds it, waits: waiting() is called once when the
