@@ -14,6 +14,7 @@
 #include "QtSettingsStore.h"
 #include "RawArguments.h"
 #include "ShellQuote.h"
+#include "VisibleText.h"
 #include "WatchedFolder.h"
 #include "codeMain.h"
 
@@ -175,7 +176,8 @@ int Run(int argc, char* argv[])
         {nulOption, folderOption, excludeOption, keptOption, keepNewerOption, noKeepOpenOption, noWaitOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("status, list or clear."));
 
-    if (!parser.parse(QCoreApplication::arguments())) return UsageError(parser.errorText());
+    // The parser's message names the argument given: no control character of it goes out raw.
+    if (!parser.parse(QCoreApplication::arguments())) return UsageError(VisibleText(parser.errorText()));
     if (parser.isSet(helpOption)) {
         const QByteArray help = parser.helpText().toLocal8Bit();
         WriteOutput(help.constData(), static_cast<std::size_t>(help.size()));

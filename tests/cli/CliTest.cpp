@@ -594,6 +594,7 @@ TEST_F(CliTest, UsageErrorsAndNoFolderExitWithTwo)
     for (const Case& c : std::vector<Case>{{{}, "exactly one command"},
                                            {{"frob"}, "unknown command"},
                                            {{"status", "--no-wait"}, "--no-wait goes with clear only"},
+                                           {{"status", "--\x1b[2J"}, "Unknown option '\\x1b[2J'"},
                                            {{"status", "list"}, "exactly one command"},
                                            {{"status", "--bogus"}, "Unknown option"},
                                            {{"status", "-0", "--folder", root + "W"}, "-0 goes with list only"},
