@@ -423,6 +423,24 @@ TEST_F(CliTest, AClearWaitsForAnotherAndScansAgainOrGivesUpWithNoWait)
     EXPECT_FALSE(exists("W/during"));
 }
 
+// A clear lock that cannot be had is an error, never a clear without one.
+TEST_F(CliTest, AClearLockThatCannotBeHadRemovesNothing)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) GTEST_SKIP() << "needs the runtime folder CTest gives each test";
+    const QString lock = runtime + "/scratchwell-clear.lock";
+    QFile::remove(lock);  // a lock file of an earlier clear
+    ASSERT_TRUE(QDir().mkpath(lock + "/in-the-way"));
+    makeFolder("W");
+    makeFile("W/f");
+    const Outcome r = run({"clear", "--folder", root + "W"});
+    QDir(lock).removeRecursively();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "scratchwell-cli: cannot take the clear lock '" + QFile::encodeName(lock) +
+                         "': Is a directory; nothing was removed\n");
+    EXPECT_TRUE(exists("W/f"));
+}
+
 TEST_F(CliTest, ClearRemovesEverythingFoundAndKeepsTheWatchedFolders)
 {
     makeTwoWatchedFolders();

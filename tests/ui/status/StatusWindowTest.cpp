@@ -481,6 +481,30 @@ private slots:
         }
     }
 
+    // A clear lock that cannot be had (a folder with something in it where the lock file
+    // belongs) stops the clear before anything goes, with a message that names it.
+    void aClearLockThatCannotBeHadIsAMessageAndNothingGoes()
+    {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty()) QSKIP("needs the runtime folder CTest gives each test");
+        const QString lock = runtime + "/scratchwell-clear.lock";
+        QFile::remove(lock);  // a lock file of an earlier clear
+        QVERIFY(QDir().mkpath(lock + "/in-the-way"));
+        StatusFixture f;
+        f.files(3);
+        frmStatus& w = f.load();
+        w.mnuPopUp(0)->trigger();
+        f.settle();
+        QDir(lock).removeRecursively();
+        QCOMPARE(QDir(f.watched).entryList(QDir::Files).size(), 3);
+        const auto shown = f.fake.dialogs.messages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, QString("Scratchwell - Error:"));
+        QCOMPARE(shown[0].text, "The folders could NOT be cleared!!\n\nOnly one clear may run at a time, and its lock "
+                                "cannot be used: " + lock + ": Is a directory...");
+        QVERIFY(f.fake.sound.requests.isEmpty());
+    }
+
     // A watched folder refused by a rule of its own is named once per run, with the rule; a
     // missing folder is not (the start-up check asks about it), and the allowed one is scanned.
     void refusedFoldersAreToldOnce()
