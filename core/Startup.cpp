@@ -49,6 +49,18 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
     // Each start-over is one more pass of this loop.
     for (;;) {
         if (instance.AnotherInstanceRunning()) {
+            // Without a lock nothing would keep a second copy out: never a silent start.
+            if (const QString failure = instance.LockFailure(); !failure.isEmpty()) {
+                services.dialogs.messageBox(
+                    nullptr,
+                    QCoreApplication::translate("Startup", "Scratchwell could NOT start!!\n\n"
+                                                           "It cannot make sure that it runs only once: %1...")
+                        .arg(failure),
+                    QCoreApplication::translate("Startup", "Scratchwell - Error:"), MessageIcon::Error,
+                    MessageButtons::Ok);
+                services.programEnd.endNow();
+                return;
+            }
             services.dialogs.messageBox(nullptr, QCoreApplication::translate("Startup", "Scratchwell already active!!"),
                                         QCoreApplication::translate("Startup", "Scratchwell - Duplicate Instance..."),
                                         MessageIcon::Error, MessageButtons::Ok);

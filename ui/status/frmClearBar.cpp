@@ -63,6 +63,13 @@ frmClearBar::frmClearBar(QWidget* owner)
     });
 }
 
+void frmClearBar::ShowWaiting()
+{
+    lbl1->setText(tr("Waiting..."));
+    lblValue->setText(tr("for another clear to end"));
+    ClearBar->setRange(0, 0);  // busy, no end known
+}
+
 bool frmClearBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == btnCancel) {
@@ -83,6 +90,7 @@ bool frmClearBar::eventFilter(QObject* watched, QEvent* event)
 
 void frmClearBar::UpdateClearBar(std::size_t done, std::size_t removed, std::size_t total)
 {
+    lbl1->setText(tr("Clearing..."));
     QLocale locale;
     locale.setNumberOptions(QLocale::DefaultNumberOptions);  // thousands grouped, also in C
     lblValue->setText(tr("%1 of %2 removed")

@@ -21,6 +21,8 @@ public:
 
     // Shows removed of total in lblValue and done of total in ClearBar.
     void UpdateClearBar(std::size_t done, std::size_t removed, std::size_t total);
+    // While the clear waits for another clear (of the command-line tool, say) to end.
+    void ShowWaiting();
     // Just below the owner, kept on its screen.
     void ShowBelowOwner();
 

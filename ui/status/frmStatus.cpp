@@ -89,9 +89,7 @@ frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& o
       desktop_(desktop),
       outline_(std::make_unique<DragOutline>()),
       clear_(std::make_unique<BackgroundClear>(
-          state, this, [this](std::vector<ClearFailure> failures, bool complete) {
-              ClearFinished(std::move(failures), complete);
-          }))
+          state, this, [this](BackgroundClear::End end) { ClearFinished(std::move(end)); }))
 {
     setObjectName(QStringLiteral("frmStatus"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -305,7 +303,8 @@ void frmStatus::StartScan()
             return std::make_pair(std::move(lists), std::move(cache));
         },
         [this](std::pair<ScanLists, std::shared_ptr<ScanCache>> result) {
-            scanCache_ = std::move(result.second);
+            // A scan stopped half way leaves its cache half made: the next one starts afresh.
+            if (!result.first.outOfMemory) scanCache_ = std::move(result.second);
             ScanFinished(std::move(result.first));
         });
 }
@@ -313,13 +312,20 @@ void frmStatus::StartScan()
 void frmStatus::ScanFinished(ScanLists lists)
 {
     scanRunning_ = false;
-    const bool replaced = !lists.unchanged;
+    const bool replaced = !lists.unchanged && !lists.outOfMemory;
+    const bool outOfMemory = lists.outOfMemory;
     const KeptCounts kept = lists.kept;
     if (!ApplyScan(state_, std::move(lists))) {
         StartScan();  // the lists it found unchanged were replaced or lent meanwhile
         return;
     }
     if (replaced) kept_ = kept;  // else as many stay as for the lists kept
+    if (outOfMemory) {
+        ReturnFreeHeap();
+        TellOutOfMemory();
+    } else {
+        outOfMemoryTold_ = false;
+    }
     if (replaced) ReturnFreeHeap();  // what the last lists and the scan's own buffers held
     clear_->ListsReplaced();
     const bool found = !state_.FoundFiles.empty() || !state_.FoundFolders.empty();
@@ -351,6 +357,20 @@ void frmStatus::TellRefusedFolders()
         ++windowsOpen_;
         services_.dialogs.messageBox(this, text, QCoreApplication::translate("ClearReport", ClearReportTitle),
                                      MessageIcon::Warning, MessageButtons::Ok);
+        --windowsOpen_;
+        SetTimersFromIndex();
+    });
+}
+
+void frmStatus::TellOutOfMemory()
+{
+    // Once until a scan succeeds again, not at every tick.
+    if (outOfMemoryTold_) return;
+    outOfMemoryTold_ = true;
+    QTimer::singleShot(0, this, [this] {
+        for (QTimer* timer : timedUpdate_) timer->stop();
+        ++windowsOpen_;
+        ReportOutOfMemory(false, services_.dialogs, this);
         --windowsOpen_;
         SetTimersFromIndex();
     });
@@ -491,14 +511,29 @@ frmClearBar* frmStatus::ClearBar() const
     return clear_->Bar();
 }
 
-void frmStatus::ClearFinished(std::vector<ClearFailure> failures, bool complete)
+void frmStatus::ClearFinished(BackgroundClear::End end)
 {
+    const bool complete = end.complete;
+    const std::vector<ClearFailure>& failures = end.failures;
     popUp_[4]->setEnabled(true);
     popUp_[5]->setEnabled(true);
     SetCommandsEnabled(!state_.FoundFiles.empty() || !state_.FoundFolders.empty());
 
+    bool reported = true;
+    if (!end.lockFailure.isEmpty()) {
+        services_.dialogs.messageBox(
+            this,
+            tr("The folders could NOT be cleared!!\n\nOnly one clear may run at a time, and its lock cannot be "
+               "used: %1...")
+                .arg(end.lockFailure),
+            QCoreApplication::translate("ClearReport", ClearReportTitle), MessageIcon::Error, MessageButtons::Ok);
+        reported = false;
+    } else if (end.outOfMemory) {
+        ReportOutOfMemory(true, services_.dialogs, this);
+        reported = false;
+    }
     // Stopped by Cancel: what was never tried is not a failure, but the clear is not complete.
-    if (ReportClear(failures, services_.dialogs, this) && complete) {
+    if (reported && ReportClear(failures, services_.dialogs, this) && complete) {
         if (!state_.SoundFile.isEmpty()) {
             services_.sound.play(QString());
             services_.sound.play(state_.SoundFile);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundClear.h"
 #include "FolderOps.h"
 #include "ScanCache.h"
 #include "StatusWindowAccess.h"
@@ -24,7 +25,6 @@ namespace scratchwell {
 
 struct codeMain;
 struct Services;
-class BackgroundClear;
 class Desktop;
 class DragOutline;
 class StatusTray;
@@ -125,7 +125,8 @@ private:
     void StartScan();
     void ScanFinished(ScanLists lists);
     void TellRefusedFolders();
-    void ClearFinished(std::vector<ClearFailure> failures, bool complete);
+    void TellOutOfMemory();
+    void ClearFinished(BackgroundClear::End end);
     void SetTimersFromIndex();
 
     void TimedUpdate_Timer();
@@ -153,6 +154,7 @@ private:
     std::shared_ptr<ScanCache> scanCache_ = std::make_shared<ScanCache>();
     // The refused watched folders the user has been told of in this run.
     std::set<std::string> toldRefusals_;
+    bool outOfMemoryTold_ = false;  // since the last scan that had enough memory
 
     QLabel* swDisplayIcon_ = nullptr;
     QLabel* dspFiles_ = nullptr;
