@@ -1,5 +1,7 @@
 #include "KeepRule.h"
 
+#include "WorkThreads.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -54,7 +56,9 @@ KeepRule::KeepRule(const KeepOptions& options, ProcessMemo* processes)
 void KeepRule::readTables() const
 {
     if (!keepOpen_) return;
-    pendingLocks_ = std::async(std::launch::async, ReadFlockTable);
+    std::packaged_task<EntryIdSet()> readLocks(ReadFlockTable);
+    pendingLocks_ = readLocks.get_future();
+    lockReader_ = StartOrRun([readLocks = std::move(readLocks)](std::stop_token) mutable { readLocks(); });
     open_ = InUseSet::Read(true, false, processes_);
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -82,6 +83,7 @@ private:
     mutable std::future<EntryIdSet> pendingLocks_;
     mutable std::once_flag locksTaken_;
     mutable EntryIdSet locked_;
+    mutable std::jthread lockReader_;  // reads the lock table while the processes are read
 };
 
 // The clear's second look, just before each removal, against the open files and locks of that
