@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 
+#include "BusyPointer.h"
 #include "Desktop.h"
 #include "ProgramEnd.h"
 #include "Services.h"
@@ -85,6 +86,11 @@ void ProgramWindows::ShowTrayNotice(const QString& title, const QString& text)
 {
     if (status_ && status_->TrayIcon() != nullptr)
         status_->TrayIcon()->showMessage(title, text, QSystemTrayIcon::Information);
+}
+
+void ProgramWindows::ShowBusy(bool busy)
+{
+    SetBusyPointer(busy);
 }
 
 void ProgramWindows::ShowContents(StatusWindowAccess& status)

@@ -1,6 +1,5 @@
 #include "Startup.h"
 
-#include "BusyPointer.h"
 #include "Dialogs.h"
 #include "LoadConfig.h"
 #include "ProgramEnd.h"
@@ -51,7 +50,7 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
             return;
         }
 
-        SetBusyPointer(true);
+        windows.ShowBusy(true);
         windows.ShowSplash();
         QCoreApplication::processEvents();
 
@@ -60,7 +59,7 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
             windows.LoadFirstRunOptions();
             QCoreApplication::processEvents();
             windows.UnloadSplash();
-            SetBusyPointer(false);
+            windows.ShowBusy(false);
             services.dialogs.messageBox(nullptr, QCoreApplication::translate("Startup", "Please configure this program..."),
                                         QCoreApplication::translate("Startup", "Scratchwell - Request:"),
                                         MessageIcon::Warning, MessageButtons::Ok);
@@ -88,7 +87,7 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
     } else {
         windows.SetSplashKeyPreview(false);
     }
-    SetBusyPointer(false);
+    windows.ShowBusy(false);
 }
 
 }  // namespace scratchwell
