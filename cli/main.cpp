@@ -3,6 +3,7 @@
 
 #include "BuildInfo.h"
 #include "ExclusionMatcher.h"
+#include "FailureTexts.h"
 #include "FolderClear.h"
 #include "FolderScan.h"
 #include "KeepRule.h"
