@@ -108,7 +108,7 @@ void frmWorkBar::Form_Activate()
     m_owner.RepaintInfoList();
     repaint();
 
-    const auto folderCount = std::clamp<qsizetype>(m_state.FolderCount, 0, m_state.TempFolder.size());
+    const qsizetype folderCount = m_state.FoldersInUse();
     m_state.ListedBytes = 0;
     ItemsDone = 0;
     ItemsTotal = static_cast<std::int64_t>(m_state.FoundFiles.size() + m_state.FoundFolders.size()) + folderCount;

@@ -481,6 +481,16 @@ private slots:
         QCOMPARE(w.mnuTray(2)->text(), QString("E&xit"));
         QCOMPARE(w.mnuSystemTray()->defaultAction(), w.mnuTray(0));
 
+        // The code's names for the items are the items of those indices.
+        using PopUp = frmStatus::PopUp;
+        const std::pair<PopUp, const char*> named[]{
+            {PopUp::ClearFolders, "mnuPopUp0"}, {PopUp::Contents, "mnuPopUp1"}, {PopUp::StayOnTop, "mnuPopUp3"},
+            {PopUp::Options, "mnuPopUp4"},      {PopUp::About, "mnuPopUp5"},    {PopUp::Hide, "mnuPopUp7"},
+            {PopUp::Exit, "mnuPopUp8"}};
+        for (const auto& [item, name] : named) QCOMPARE(w.mnuPopUp(item)->objectName(), QString(name));
+        QCOMPARE(w.mnuTray(frmStatus::TrayItem::Status)->objectName(), QString("mnuTray0"));
+        QCOMPARE(w.mnuTray(frmStatus::TrayItem::Exit)->objectName(), QString("mnuTray2"));
+
         // A right-button release on the window opens the context menu, default item and all.
         const QPoint at = w.mapToGlobal(QPoint(5, 5));
         bool opened = false;
