@@ -417,6 +417,12 @@ private slots:
         QVERIFY(QRegularExpression("^[0-9,]+ of 30,000 removed$")
                     .match(w.ClearBar()->findChild<QLabel*>("lblValue")->text())
                     .hasMatch());
+        // Escape and Enter neither hide the window nor cancel: only Cancel does.
+        w.ClearBar()->findChild<QPushButton*>("btnCancel")->setFocus();
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(w.ClearBar()->findChild<QPushButton*>("btnCancel"), key);
+        QVERIFY(w.ClearBar()->isVisible());
+        QVERIFY(w.ClearBar()->findChild<QPushButton*>("btnCancel")->isEnabled());
         QTest::mouseClick(w.ClearBar()->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
         // From here on at most the entry being removed goes.
         const auto leftAtCancel = QDir(f.watched).entryList(QDir::Files).size();
