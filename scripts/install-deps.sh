@@ -11,7 +11,9 @@ if [[ "${1:-}" == "--test" ]]; then
              clang-format                                  # the layout check
              appstream man-db                                # metainfo and manual page checks
              openbox wmctrl                                # window-manager tests (with strace)
+             kwin-x11                                      # the KWin test
              dbus-daemon python3-dbus python3-gi           # StatusNotifierItem tray tests
+             at-spi2-core python3-pyatspi                  # screen-reader (AT-SPI) tests
              sway waybar grim libwayland-dev libwayland-bin)  # Wayland tests
 fi
 
