@@ -4,6 +4,7 @@
 #include "BuildInfo.h"
 #include "ClearLock.h"
 #include "ExclusionMatcher.h"
+#include "FailureTexts.h"
 #include "FolderClear.h"
 #include "FolderScan.h"
 #include "KeepRule.h"
@@ -274,7 +275,7 @@ int Run(int argc, char* argv[])
         PrintError(QStringLiteral("no folder is configured; give one with --folder DIR or set one up in Scratchwell"));
         return ExitUsage;
     } else {
-        for (qsizetype n = 0; n < std::min<qsizetype>(state.FolderCount, state.TempFolder.size()); ++n) {
+        for (qsizetype n = 0; n < state.FoldersInUse(); ++n) {
             std::string folder = QFile::encodeName(state.TempFolder.at(n)).toStdString();
             if (IsWatchablePath(folder))
                 watched.push_back(std::move(folder));
@@ -283,7 +284,7 @@ int Run(int argc, char* argv[])
         }
     }
 
-    QStringList exclusions = state.Exclusion.mid(0, std::max(0, state.ExclusionCount));
+    QStringList exclusions = state.Exclusion.mid(0, state.ExclusionsInUse());
     if (parser.isSet(excludeOption)) {
         exclusions.clear();
         for (const QString& ending : parser.values(excludeOption)) {

@@ -21,7 +21,7 @@ namespace {
 std::vector<std::string> WatchedFolderBytes(const codeMain& state)
 {
     std::vector<std::string> folders;
-    const auto count = std::min<qsizetype>(state.FolderCount, state.TempFolder.size());
+    const qsizetype count = state.FoldersInUse();
     for (qsizetype n = 0; n < count; ++n) {
         std::string folder = QFile::encodeName(state.TempFolder.at(n)).toStdString();
         if (!IsWatchablePath(folder)) continue;
@@ -50,12 +50,12 @@ ScanRequest PrepareScan(codeMain& state)
     AssertStateThread();
     // A scan gives each watched folder its trailing "/" in place; an empty entry stays empty
     // (it would otherwise read as the root folder) and is never scanned.
-    const auto count = std::min<qsizetype>(state.FolderCount, state.TempFolder.size());
+    const qsizetype count = state.FoldersInUse();
     for (qsizetype n = 0; n < count; ++n) {
         QString& folder = state.TempFolder[n];
         if (folder.startsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     }
-    return {WatchedFolderBytes(state), state.Exclusion.mid(0, std::max(0, state.ExclusionCount)),
+    return {WatchedFolderBytes(state), state.Exclusion.mid(0, state.ExclusionsInUse()),
             KeepOptionsOf(state), ScanCache::MarkOf(state.FoundFolders, state.FoundFiles)};
 }
 

@@ -22,8 +22,8 @@ QString MissingFolderQuestion(const QString& folder)
 
 bool AskToRemoveMissingFolder(codeMain& state, Services& services, QWidget* owner)
 {
-    const int count = state.FolderCount;
-    for (int n = 1; n <= count && n <= state.TempFolder.size(); ++n) {
+    const qsizetype count = state.FoldersInUse();
+    for (qsizetype n = 1; n <= count; ++n) {
         const QString folder = state.TempFolder.at(n - 1);
         if (FolderExists(folder)) continue;
         const MessageAnswer answer = services.dialogs.messageBox(

@@ -1,6 +1,5 @@
 #include "Startup.h"
 
-#include "BusyPointer.h"
 #include "Dialogs.h"
 #include "LoadConfig.h"
 #include "ProgramEnd.h"
@@ -68,7 +67,7 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
             return;
         }
 
-        SetBusyPointer(true);
+        windows.ShowBusy(true);
         windows.ShowSplash();
         QCoreApplication::processEvents();
 
@@ -77,7 +76,7 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
             windows.LoadFirstRunOptions();
             QCoreApplication::processEvents();
             windows.UnloadSplash();
-            SetBusyPointer(false);
+            windows.ShowBusy(false);
             services.dialogs.messageBox(nullptr, QCoreApplication::translate("Startup", "Please configure this program..."),
                                         QCoreApplication::translate("Startup", "Scratchwell - Request:"),
                                         MessageIcon::Warning, MessageButtons::Ok);
@@ -104,7 +103,7 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
     } else {
         windows.SetSplashKeyPreview(false);
     }
-    SetBusyPointer(false);
+    windows.ShowBusy(false);
 }
 
 }  // namespace scratchwell

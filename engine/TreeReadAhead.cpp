@@ -1,11 +1,11 @@
 #include "TreeReadAhead.h"
 
 #include "FolderChain.h"
+#include "WorkThreads.h"
 
 #include <cerrno>
 #include <new>
 #include <sys/stat.h>
-#include <system_error>
 
 namespace scratchwell {
 
@@ -39,13 +39,7 @@ void TreeReadAhead::start(const std::vector<std::string>& relatives)
         asked_.insert(relatives.begin(), relatives.end());
     }
     // All readers start at once, so that a narrow top fans out at once.
-    for (unsigned n = 0; n < readerCount_; ++n) {
-        try {
-            readers_.emplace_back([this] { run(); });
-        } catch (const std::system_error&) {
-            break;  // fewer readers, the same result
-        }
-    }
+    readers_ = StartThreads(readerCount_, [this](std::stop_token) { run(); });  // fewer: the same result
     if (readers_.empty()) {  // none to be had: the scan reads everything itself
         const std::lock_guard guard(lock_);
         queue_.clear();

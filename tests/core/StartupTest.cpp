@@ -40,6 +40,7 @@ public:
         log_ << "tray notice";
         notices << title + "|" + text;
     }
+    void ShowBusy(bool busy) override { SetBusyPointer(busy); }
 
     codeMain* state = nullptr;
     bool tray = true;

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -16,37 +15,15 @@
 namespace scratchwell {
 
 frmClearBar::frmClearBar(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), m_owner(owner)
+    : ProgressWindow(owner, QStringLiteral("frmClearBar"), 1935, tr("Clearing..."), QStringLiteral("ClearBar")),
+      m_owner(owner),
+      ClearBar(bar)
 {
-    setObjectName(QStringLiteral("frmClearBar"));
-    setFixedSize(DesignSize(3345, 1935));
-
-    auto* border = new QFrame(this);
-    border->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    border->setLineWidth(2);
-    border->setGeometry(rect());
-
     setWindowTitle(tr("Clearing..."));  // no title bar; the name is for window lists and tools
-
-    lbl1 = new QLabel(tr("Clearing..."), this);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->setFont(SerifFont(14.25, true));
-    lbl1->setAlignment(Qt::AlignCenter);
-    lbl1->setGeometry(TwipsRect(60, 210, 3255, 315));
-
-    lblValue = new QLabel(this);
-    lblValue->setObjectName(QStringLiteral("lblValue"));
-    lblValue->setFont(SerifFont(9.75, false));
-    lblValue->setAlignment(Qt::AlignCenter);
-    lblValue->setGeometry(TwipsRect(120, 660, 3105, 225));
-
-    ClearBar = new QProgressBar(this);
-    ClearBar->setObjectName(QStringLiteral("ClearBar"));
-    ClearBar->setTextVisible(false);
-    ClearBar->setGeometry(TwipsRect(120, 900, 3105, 285));
 
     btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);  // Enter does not cancel; Space on the button does
     btnCancel->setFont(SansFont(8.25));
     // As designed, or wider about the same centre when the caption needs more (a translation).
     QRect cancelRect = TwipsRect(1200, 1365, 945, 375);

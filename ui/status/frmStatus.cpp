@@ -181,10 +181,10 @@ void frmStatus::BuildMenus()
         });
         popUp_.at(static_cast<std::size_t>(i)) = action;
     }
-    popUp_[0]->setEnabled(false);
-    popUp_[1]->setEnabled(false);
-    popUp_[3]->setCheckable(true);
-    popupMenu_->setDefaultAction(popUp_[1]);
+    mnuPopUp(PopUp::ClearFolders)->setEnabled(false);
+    mnuPopUp(PopUp::Contents)->setEnabled(false);
+    mnuPopUp(PopUp::StayOnTop)->setCheckable(true);
+    popupMenu_->setDefaultAction(mnuPopUp(PopUp::Contents));
 
     trayMenu_ = std::make_unique<QMenu>(QStringLiteral("SystemTray"));
     trayMenu_->setObjectName(QStringLiteral("mnuSystemTray"));
@@ -198,13 +198,13 @@ void frmStatus::BuildMenus()
         connect(action, &QAction::triggered, this, [this, i] { mnuTray_Click(i); });
         trayItems_.at(static_cast<std::size_t>(i)) = action;
     }
-    trayMenu_->setDefaultAction(trayItems_[0]);
+    trayMenu_->setDefaultAction(mnuTray(TrayItem::Status));
 }
 
 void frmStatus::Form_Load()
 {
     PlaceFromSettings();
-    popUp_[3]->setChecked(state_.StayOnTop);
+    mnuPopUp(PopUp::StayOnTop)->setChecked(state_.StayOnTop);
     ApplyWindowSystemLimits();
     if (desktop_.PlacesOwnWindows()) ::scratchwell::SetTopMost(this, state_.StayOnTop);
     timerIndex_ = 0;
@@ -250,8 +250,8 @@ void frmStatus::ApplyWindowSystemLimits()
 {
     if (desktop_.PlacesOwnWindows()) return;
     // The setting stays as stored, for the next X11 session.
-    popUp_[3]->setEnabled(false);
-    popUp_[3]->setToolTip(tr(
+    mnuPopUp(PopUp::StayOnTop)->setEnabled(false);
+    mnuPopUp(PopUp::StayOnTop)->setToolTip(tr(
         "Wayland lets no program keep its window on top; this works in an X11 session"));
     popupMenu_->setToolTipsVisible(true);
 }
@@ -272,7 +272,7 @@ void frmStatus::Form_Unload()
         store.write(keys::Application, keys::StatusWindow, keys::Top, QString::number(top, 'g', 7));
     }
     store.write(keys::Application, keys::StatusWindow, keys::StayOnTop,
-                popUp_[3]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                mnuPopUp(PopUp::StayOnTop)->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     tray_->Remove();
     outline_->hide();
     for (QTimer* timer : timedUpdate_) timer->stop();
@@ -418,8 +418,8 @@ void frmStatus::FitCounts()
 void frmStatus::SetCommandsEnabled(bool enabled)
 {
     // While a clear runs nothing may change the found lists under it.
-    popUp_[0]->setEnabled(enabled && !clear_->Running());
-    popUp_[1]->setEnabled(enabled && !clear_->Running());
+    mnuPopUp(PopUp::ClearFolders)->setEnabled(enabled && !clear_->Running());
+    mnuPopUp(PopUp::Contents)->setEnabled(enabled && !clear_->Running());
 }
 
 void frmStatus::DspFiles_Change()
@@ -474,7 +474,7 @@ void frmStatus::TrayHostChanged(bool present)
 
 void frmStatus::FollowTrayHost(bool present)
 {
-    popUp_[7]->setEnabled(present);
+    mnuPopUp(PopUp::Hide)->setEnabled(present);
     // The icon waits for a host: made before one is there, Qt would never use a
     // StatusNotifierItem host that starts later (see QtDesktop).
     if (present) tray_->Add();
@@ -492,7 +492,8 @@ void frmStatus::ClearSub()
     if (clear_->Running()) return;
     SetBusyPointer(true);
     // Nothing that would change the found lists while the clear runs.
-    for (const std::size_t item : {0U, 1U, 4U, 5U}) popUp_.at(item)->setEnabled(false);
+    for (const PopUp item : {PopUp::ClearFolders, PopUp::Contents, PopUp::Options, PopUp::About})
+        mnuPopUp(item)->setEnabled(false);
     clear_->Start(clearBarDelay_);
 }
 
@@ -515,8 +516,8 @@ void frmStatus::ClearFinished(BackgroundClear::End end)
 {
     const bool complete = end.complete;
     const std::vector<ClearFailure>& failures = end.failures;
-    popUp_[4]->setEnabled(true);
-    popUp_[5]->setEnabled(true);
+    mnuPopUp(PopUp::Options)->setEnabled(true);
+    mnuPopUp(PopUp::About)->setEnabled(true);
     SetCommandsEnabled(!state_.FoundFiles.empty() || !state_.FoundFolders.empty());
 
     bool reported = true;
@@ -568,35 +569,35 @@ void frmStatus::ContentsCommand()
 
 void frmStatus::mnuPopup_Click(int index)
 {
-    switch (index) {
-    case 0:
+    switch (static_cast<PopUp>(index)) {
+    case PopUp::ClearFolders:
         // The refresh follows once the clear has ended.
         if (clear_->Running()) break;
         refreshAfterClear_ = true;
         ClearSub();
         break;
-    case 1:
+    case PopUp::Contents:
         ContentsCommand();
         break;
-    case 3: {
-        popUp_[3]->setChecked(!popUp_[3]->isChecked());
-        const bool onTop = popUp_[3]->isChecked();
+    case PopUp::StayOnTop: {
+        mnuPopUp(PopUp::StayOnTop)->setChecked(!mnuPopUp(PopUp::StayOnTop)->isChecked());
+        const bool onTop = mnuPopUp(PopUp::StayOnTop)->isChecked();
         state_.StayOnTop = onTop;
         services_.settings.write(keys::Application, keys::StatusWindow, keys::StayOnTop,
                                  onTop ? QStringLiteral("1") : QStringLiteral("0"));
         ::scratchwell::SetTopMost(this, onTop);
         break;
     }
-    case 4:
+    case PopUp::Options:
         OpenWindowCommand([this] { openers_.ShowOptions(*this); });
         break;
-    case 5:
+    case PopUp::About:
         OpenWindowCommand([this] { openers_.ShowAbout(*this); });
         break;
-    case 7:
+    case PopUp::Hide:
         hide();
         break;
-    case 8:
+    case PopUp::Exit:
         Form_Unload();
         break;
     default:
@@ -606,8 +607,8 @@ void frmStatus::mnuPopup_Click(int index)
 
 void frmStatus::mnuTray_Click(int index)
 {
-    if (index == 0) ShowFromTray();
-    else if (index == 2) Form_Unload();
+    if (index == static_cast<int>(TrayItem::Status)) ShowFromTray();
+    else if (index == static_cast<int>(TrayItem::Exit)) Form_Unload();
 }
 
 void frmStatus::showEvent(QShowEvent* event)
@@ -630,7 +631,7 @@ void frmStatus::TrayActivated(QSystemTrayIcon::ActivationReason reason)
     case QSystemTrayIcon::DoubleClick: TrayNotification(TrayDoubleClick); break;
     case QSystemTrayIcon::Context: TrayNotification(TrayRightButtonUp); break;
     case QSystemTrayIcon::Trigger: TrayNotification(TrayClick); break;
-    case QSystemTrayIcon::MiddleClick: TrayNotification(0x208); break;
+    case QSystemTrayIcon::MiddleClick: TrayNotification(TrayMiddleButtonUp); break;
     case QSystemTrayIcon::Unknown: break;
     }
 }
@@ -675,7 +676,7 @@ void frmStatus::OpenPopupMenuAtWindow()
 
 void frmStatus::OpenPopupMenu(const QPoint& globalPos)
 {
-    popupMenu_->setDefaultAction(popUp_[1]);
+    popupMenu_->setDefaultAction(mnuPopUp(PopUp::Contents));
     popupMenu_->exec(globalPos);
 }
 

@@ -419,6 +419,12 @@ private slots:
         QVERIFY(QRegularExpression("^[0-9,]+ of 30,000 removed$")
                     .match(w.ClearBar()->findChild<QLabel*>("lblValue")->text())
                     .hasMatch());
+        // Escape and Enter neither hide the window nor cancel: only Cancel does.
+        w.ClearBar()->findChild<QPushButton*>("btnCancel")->setFocus();
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(w.ClearBar()->findChild<QPushButton*>("btnCancel"), key);
+        QVERIFY(w.ClearBar()->isVisible());
+        QVERIFY(w.ClearBar()->findChild<QPushButton*>("btnCancel")->isEnabled());
         QTest::mouseClick(w.ClearBar()->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
         // From here on at most the entry being removed goes.
         const auto leftAtCancel = QDir(f.watched).entryList(QDir::Files).size();
@@ -549,6 +555,16 @@ private slots:
         QVERIFY(w.mnuTray(1)->isSeparator());
         QCOMPARE(w.mnuTray(2)->text(), QString("E&xit"));
         QCOMPARE(w.mnuSystemTray()->defaultAction(), w.mnuTray(0));
+
+        // The code's names for the items are the items of those indices.
+        using PopUp = frmStatus::PopUp;
+        const std::pair<PopUp, const char*> named[]{
+            {PopUp::ClearFolders, "mnuPopUp0"}, {PopUp::Contents, "mnuPopUp1"}, {PopUp::StayOnTop, "mnuPopUp3"},
+            {PopUp::Options, "mnuPopUp4"},      {PopUp::About, "mnuPopUp5"},    {PopUp::Hide, "mnuPopUp7"},
+            {PopUp::Exit, "mnuPopUp8"}};
+        for (const auto& [item, name] : named) QCOMPARE(w.mnuPopUp(item)->objectName(), QString(name));
+        QCOMPARE(w.mnuTray(frmStatus::TrayItem::Status)->objectName(), QString("mnuTray0"));
+        QCOMPARE(w.mnuTray(frmStatus::TrayItem::Exit)->objectName(), QString("mnuTray2"));
 
         // A right-button release on the window opens the context menu, default item and all.
         const QPoint at = w.mapToGlobal(QPoint(5, 5));
