@@ -14,6 +14,11 @@ constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 }  // namespace
 
+bool OutOfDescriptors(int error)
+{
+    return error == EMFILE || error == ENFILE;
+}
+
 bool IsPlainName(std::string_view name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
@@ -85,6 +90,8 @@ bool FolderChain::push(std::string_view name)
     const int parent = levels_.empty() ? root_ : levels_.back().fd;
     const std::string entry(name);
     int fd = ::openat(parent, entry.c_str(), FolderFlags);
+    // Out of descriptors: the chain's own ones above the parent are worth more as a free one.
+    if (fd < 0 && OutOfDescriptors(errno) && shed()) fd = ::openat(parent, entry.c_str(), FolderFlags);
     if (fd < 0 && errno == EACCES && makeWritable(parent, path_)) fd = ::openat(parent, entry.c_str(), FolderFlags);
     if (fd < 0) return false;
     FolderIdentity identity;
@@ -101,6 +108,16 @@ bool FolderChain::push(std::string_view name)
         ::close(levels_[firstOpen_].fd);
         levels_[firstOpen_].fd = -1;
         ++firstOpen_;
+    }
+    return true;
+}
+
+bool FolderChain::shed()
+{
+    if (openCount() <= 1) return false;
+    for (; firstOpen_ + 1 < levels_.size(); ++firstOpen_) {
+        ::close(levels_[firstOpen_].fd);
+        levels_[firstOpen_].fd = -1;
     }
     return true;
 }

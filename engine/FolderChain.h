@@ -45,6 +45,10 @@ public:
     // worth one more try. Only with changedModes.
     bool makeWritable();
 
+    // Closes every descriptor the chain holds but the deepest one's, to free them for something
+    // else; the folders above are opened again when needed. True when any was closed.
+    bool shed();
+
     // Descriptors the chain holds open now (for tests).
     std::size_t openCount() const { return levels_.size() - firstOpen_; }
 
@@ -66,6 +70,10 @@ private:
     std::vector<Level> levels_;
     std::size_t firstOpen_ = 0;  // levels_[firstOpen_..] are open; those above were closed
 };
+
+// True for the errnos of a process or system out of descriptors: a folder that failed so was
+// not refused, and may open once some are closed.
+bool OutOfDescriptors(int error);
 
 // True when name can be a single entry of a folder (not empty, no "/", not "." or "..").
 bool IsPlainName(std::string_view name);

@@ -44,9 +44,21 @@ std::string_view FolderScan::relative(std::string_view path) const
 
 const FolderListing& FolderScan::read(int fd, const std::string& path)
 {
-    if (cache_ != nullptr) return cache_->listing(fd, relative(path));
-    ReadFolderListing(fd, listing_);
-    return listing_;
+    for (;;) {
+        const FolderListing* listing = &listing_;
+        if (cache_ != nullptr) listing = &cache_->listing(fd, relative(path));
+        else ReadFolderListing(fd, listing_);
+        if (!OutOfDescriptors(listing->error) || !releaseDescriptors()) return *listing;
+    }
+}
+
+bool FolderScan::releaseDescriptors()
+{
+    if (ahead_ != nullptr) {
+        ahead_.reset();  // joins the readers, which close their chains
+        return true;
+    }
+    return chain_ != nullptr && chain_->shed();
 }
 
 unsigned FolderScan::DefaultReaders(bool ages)
@@ -153,6 +165,16 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
     }
     {
         FolderChain chain(root, nullptr, false);
+        chain_ = &chain;
+        // The readers go before the chain, also when the walk ends by an exception.
+        struct WalkEnd {
+            FolderScan& scan;
+            ~WalkEnd()
+            {
+                scan.ahead_.reset();
+                scan.chain_ = nullptr;
+            }
+        } walkEnd{*this};
         // Positions [next, end) of foundFolders still to be descended into, one range per level
         // of the descent; the top range belongs to the deepest folder listed so far.
         // Each range's folders are in the one whose path is folder's first parentLength bytes:
@@ -169,16 +191,15 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
         if (foundFolders.size() > before) pending.push_back({before, foundFolders.size(), folder.size()});
         // Without a cache, or with one that holds nothing yet, every folder is read: a few
         // threads read ahead of this walk.
-        std::unique_ptr<TreeReadAhead> ahead;
         if ((cache_ == nullptr || cacheWasEmpty_) && readers_ > 0 &&
             foundFolders.size() > before) {
-            ahead = std::make_unique<TreeReadAhead>(
+            ahead_ = std::make_unique<TreeReadAhead>(
                 root, [this](std::string_view, const TreeReadAhead::Subfolder& s) { return enters(s); },
                 [](std::string_view name) { return IsRecycled(name); }, readers_, cache_ != nullptr, ageRule_);
             std::vector<std::string> below;
             for (std::size_t k = before; k < foundFolders.size(); ++k)
                 below.push_back(std::string(foundFolders.nameOf(k)));
-            ahead->start(below);
+            ahead_->start(below);
         }
         const auto keep = [this](std::size_t position, KeptFiles kept) {
             if (keptBelow_.size() <= position) keptBelow_.resize(position + 1);
@@ -194,8 +215,8 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
             const std::size_t position = range.next++;
             folder.resize(range.parentLength);
             folder.append(foundFolders.nameOf(position));
-            if (ahead != nullptr && folder.size() - path.size() < TreeReadAhead::DeepestAhead) {
-                if (const auto early = ahead->take(folder.substr(path.size()))) {
+            if (ahead_ != nullptr && folder.size() - path.size() < TreeReadAhead::DeepestAhead) {
+                if (const auto early = ahead_->take(folder.substr(path.size()))) {
                     if (early->error != 0) {
                         unlisted_.push_back({folder, early->error});
                         if (cache_ != nullptr) cache_->unopened(root, relative(folder), early->error, folder);
@@ -208,7 +229,9 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                     continue;
                 }
             }
-            const int fd = chain.open(std::string_view(folder).substr(path.size()));
+            const std::string_view below = std::string_view(folder).substr(path.size());
+            int fd = chain.open(below);
+            while (fd < 0 && OutOfDescriptors(errno) && releaseDescriptors()) fd = chain.open(below);
             if (fd < 0) {
                 unlisted_.push_back({folder, errno});
                 if (cache_ != nullptr) cache_->unopened(root, relative(folder), errno, folder);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExclusionMatcher.h"
+#include "FolderChain.h"
 #include "FolderListing.h"
 #include "FoundPaths.h"
 #include "NameBlocks.h"
@@ -10,6 +11,7 @@
 #include "WatchedFolder.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -93,6 +95,10 @@ private:
     };
 
     const FolderListing& read(int fd, const std::string& path);
+    // Out of descriptors: frees those the readers and the walk's chain hold beyond the folder
+    // in hand, so that a folder is not taken for unreadable for want of one. True when any
+    // may have been freed, and the failed call is worth another try.
+    bool releaseDescriptors();
     // Lists the folder open at fd, or, with ahead, as it was read ahead (fd is then unused).
     KeptFiles listFolder(int fd, const std::string& path, FoundPaths::Node node, FoundPaths* foundFolders,
                          const TreeReadAhead::Folder* ahead = nullptr);
@@ -124,6 +130,9 @@ private:
     const FoundPaths* folders_ = nullptr;  // that list
     std::size_t keptCount_ = 0;
     std::vector<UnlistedFolder> unlisted_;
+    // While ListSubfolders walks a watched folder: its chain, and the readers ahead of it, if any.
+    FolderChain* chain_ = nullptr;
+    std::unique_ptr<TreeReadAhead> ahead_;
 };
 
 // Only an absolute path is ever scanned or cleared: an empty entry must not turn into "/".

@@ -112,10 +112,17 @@ void TreeReadAhead::readFolders()
         const int fd = chain.open(relative);
         if (fd < 0) {
             // Out of descriptors with several chains open: the scan's own chain may still do.
-            if (errno == EMFILE || errno == ENFILE) folder->unread = true;
+            if (OutOfDescriptors(errno)) folder->unread = true;
             else folder->error = errno;
         } else {
             read(fd, *folder, relative, entered);
+            // Its listing failed for want of a descriptor, not for the folder: the scan reads
+            // it itself rather than take it for empty.
+            if (OutOfDescriptors(folder->listing.error)) {
+                entered.clear();
+                folder = std::make_unique<Folder>();
+                folder->unread = true;
+            }
         }
 
         guard.lock();

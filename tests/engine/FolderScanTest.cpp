@@ -328,6 +328,75 @@ TEST_F(FolderScanTest, TreeDeeperThanPathMaxWithFewDescriptors)
     EXPECT_EQ(openDescriptors(), before);
 }
 
+// Holds every descriptor the process may still open but free of them, until destroyed.
+class FewDescriptorsLeft {
+public:
+    explicit FewDescriptorsLeft(int free)
+    {
+        for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0; fd = ::dup(fd)) held_.push_back(fd);
+        for (int n = 0; n < free && !held_.empty(); ++n) {
+            ::close(held_.back());
+            held_.pop_back();
+        }
+    }
+    ~FewDescriptorsLeft()
+    {
+        for (const int fd : held_) ::close(fd);
+    }
+    FewDescriptorsLeft(const FewDescriptorsLeft&) = delete;
+    FewDescriptorsLeft& operator=(const FewDescriptorsLeft&) = delete;
+
+private:
+    std::vector<int> held_;
+};
+
+// With hardly a descriptor to spare, readers and the walk's chain compete for them: a folder
+// that failed to open or list for want of one must be read once some are free, not lost with
+// everything below it.
+TEST_F(FolderScanTest, FewFreeDescriptorsLoseNoFolder)
+{
+    constexpr int depth = 120;
+    makeFolder("W");
+    for (const char* f : {"W/a", "W/b", "W/c", "W/a/x", "W/a/y", "W/b/z"}) makeFolder(f);
+    MakeDeepChain(at("W/a/x"), depth, {depth});
+    MakeDeepChain(at("W/b/z"), depth, {1});
+    makeFile("W/c/f");
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const ExclusionMatcher none({});
+    for (const unsigned readers : {0u, 4u}) {
+        for (const int free : {2, 3, 8}) {
+            for (int run = 0; run < 5; ++run) {
+                std::string watched = at("W");
+                const int fd = ::open(watched.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                ASSERT_GE(fd, 0);
+                const std::size_t before = openDescriptors();
+                FolderScan scan(none, {}, nullptr, nullptr, readers);
+                scratchwell::FoundPaths foundFolders, foundFiles;
+                {
+                    const FewDescriptorsLeft few(free);
+                    scan.ListSubfolders(watched, fd, foundFolders);
+                }
+                const auto unlisted = scan.takeUnlisted();
+                scan.ListFiles(watched, foundFiles);
+                for (std::size_t k = 0; k < foundFolders.size(); ++k) scan.ListFilesAt(k, foundFiles);
+                const std::size_t after = openDescriptors();
+                ::close(fd);
+                const std::string where = "readers " + std::to_string(readers) + ", free " + std::to_string(free);
+                EXPECT_EQ(foundFolders.size(), static_cast<std::size_t>(6 + 2 * depth)) << where;
+                EXPECT_EQ(foundFiles.size(), 3u) << where;
+                EXPECT_TRUE(unlisted.empty()) << where << ": " << (unlisted.empty() ? "" : unlisted.front().path);
+                EXPECT_EQ(after, before) << where;
+            }
+        }
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
 struct ExclusionCase {
     const char* name;
     QStringList exclusions;
