@@ -24,6 +24,48 @@ echo 2 >"$watched/$deep/end-two/slides.pptx"
 one="$watched/$deep/end-one/"
 two="$watched/$deep/end-two/"
 
+# Screen places over AT-SPI may be in the program's own pixels: scaled to the screen's.
+cell_place() {  # window title, cell name -> "x y w h" on the screenshot of window $contents
+  local aw x y cw ch sw
+  read -r _ _ aw _ < <(atspi extents "$1") || return 1
+  read -r x y cw ch < <(atspi extents "$1" "$2") || return 1
+  read -r _ _ sw _ < <(geometry "$contents")
+  echo $((x * sw / aw)) $((y * sw / aw)) $((cw * sw / aw)) $((ch * sw / aw))
+}
+crop() {  # screenshot, "x y w h", picture
+  local x y cw ch
+  read -r x y cw ch <<<"$2"
+  convert "$1" -crop "${cw}x${ch}+${x}+${y}" +repage "$3"
+}
+
+# A screenshot of the contents window once it is drawn and still: the cells' places over AT-SPI
+# the same before and after it, each cell more than one colour, and both as in the shot before.
+# A list that is filled is not yet painted, nor are its columns laid out for good, so the time
+# that takes is waited for rather than guessed. Leaves $shots/NAME.png, $work/one.png, $work/two.png.
+settled_shot() {  # window title, shot name, first cell, second cell
+  local i place1 place2 again1 again2 shot=$shots/$2.png
+  rm -f "$work/last-one.png" "$work/last-two.png"
+  for i in $(seq $((wait_s * 4))); do
+    place1=$(cell_place "$1" "$3") && place2=$(cell_place "$1" "$4") || { sleep 0.25; continue; }
+    import -window root "$shot"
+    again1=$(cell_place "$1" "$3") && again2=$(cell_place "$1" "$4") || { sleep 0.25; continue; }
+    if [[ $place1 == "$again1" && $place2 == "$again2" ]]; then
+      crop "$shot" "$place1" "$work/one.png"
+      crop "$shot" "$place2" "$work/two.png"
+      if (($(convert "$work/one.png" -format %k info:) > 1 && $(convert "$work/two.png" -format %k info:) > 1)) &&
+        [[ -f $work/last-one.png ]] &&
+        [[ $(compare -metric AE "$work/one.png" "$work/last-one.png" null: 2>&1 || true) == 0* ]] &&
+        [[ $(compare -metric AE "$work/two.png" "$work/last-two.png" null: 2>&1 || true) == 0* ]]; then
+        return 0
+      fi
+      cp "$work/one.png" "$work/last-one.png"
+      cp "$work/two.png" "$work/last-two.png"
+    fi
+    sleep 0.25
+  done
+  return 1
+}
+
 for run in "en 1" "de 1" "en 2" "de 2"; do
   read -r lang scale <<<"$run"
   title="Viewing folders:"
@@ -38,23 +80,12 @@ for run in "en 1" "de 1" "en 2" "de 2"; do
   xdotool mousemove "$cx" "$cy" click --repeat 2 --delay 60 1
   contents=$(window_named "$title") || fail "no contents window titled $title"
   atspi wait "table cell" "notes.txt" || fail "the list was not filled"
-  sleep 0.5
+  name="contents-$lang-${scale}x"
+  settled_shot "$title" "$name" "$one" "$two" ||
+    fail "the cells of $one and $two were not drawn still ($lang ${scale}x)"
   read -r _ _ w h < <(geometry "$contents")
   [[ "$w x $h" == "$((493 * scale)) x $((230 * scale))" ]] ||
     fail "the contents window is $w x $h at ${scale}x, not 7395 x 3450 twips"
-  name="contents-$lang-${scale}x"
-  import -window root "$shots/$name.png"
-
-  # Screen places over AT-SPI may be in the program's own pixels: scaled to the screen's.
-  read -r _ _ aw _ < <(atspi extents "$title")
-  cut() {  # cell name -> a picture of that cell
-    local x y cw ch
-    read -r x y cw ch < <(atspi extents "$title" "$1") || fail "no cell $1"
-    x=$((x * w / aw)) y=$((y * w / aw)) cw=$((cw * w / aw)) ch=$((ch * w / aw))
-    convert "$shots/$name.png" -crop "${cw}x${ch}+${x}+${y}" +repage "$work/$2.png"
-  }
-  cut "$one" one
-  cut "$two" two
   differ=$(compare -metric AE "$work/one.png" "$work/two.png" null: 2>&1 || true)
   [[ ${differ%% *} != 0 ]] || fail "two folders that differ at their end look the same ($lang ${scale}x)"
   cp "$work/one.png" "$shots/$name-folder-cell.png"
