@@ -10,6 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <ctime>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -37,6 +39,36 @@ int WriteErrorOf(const QString& fileName)
     ::close(fd);
     ::unlink(probe.c_str());
     return error;
+}
+
+// A process killed between making QSettings' lock file and writing its owner into it leaves
+// the file empty, and QSettings takes an empty one for stale only once it is 30 s old: every
+// save would wait that long. An owner writes itself in at once, so a file still empty after a
+// moment has none: it is waited for that long at most, then removed.
+void RemoveAbandonedLock(const QString& fileName)
+{
+    constexpr long abandonedAfterMs = 2000;
+    const QByteArray lock = QFile::encodeName(fileName + QStringLiteral(".lock"));
+    const auto ageMs = [](const timespec& then) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return (now.tv_sec - then.tv_sec) * 1000L + (now.tv_nsec - then.tv_nsec) / 1000000L;
+    };
+    for (;;) {
+        struct stat st {};
+        if (::lstat(lock.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) return;
+        const long age = ageMs(st.st_mtim);
+        if (age >= 0 && age < abandonedAfterMs) {
+            ::usleep(50 * 1000);
+            continue;
+        }
+        // Still that very empty file: not one another process made and owns meanwhile.
+        struct stat again {};
+        if (::lstat(lock.constData(), &again) == 0 && again.st_ino == st.st_ino && again.st_dev == st.st_dev &&
+            again.st_size == 0)
+            ::unlink(lock.constData());
+        return;
+    }
 }
 
 }  // namespace
@@ -75,6 +107,7 @@ void QtSettingsStore::write(const QString& application, const QString& section, 
     settings.sync();
     const QVariant before = settings.value(name);
     settings.setValue(name, value);
+    RemoveAbandonedLock(settings.fileName());
     settings.sync();
     if (settings.status() == QSettings::NoError) {
         failing_ = false;

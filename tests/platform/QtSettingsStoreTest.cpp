@@ -17,6 +17,8 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <ctime>
 #include <unistd.h>
 
 using scratchwell::QtSettingsStore;
@@ -208,6 +210,30 @@ TEST_F(QtSettingsStoreTest, KilledWhileWritingLeavesAWholeFile)
         EXPECT_TRUE(value == QString(size, u'A') || value == QString(size, u'B')) << "round " << round;
         EXPECT_EQ(readElsewhere("Crash", "Other"), "kept") << "round " << round;
     }
+}
+
+// A writer killed between making the lock file and writing itself into it leaves it empty;
+// the next save must not wait until the lock is old enough for QSettings to give it up (30 s).
+TEST_F(QtSettingsStoreTest, AnEmptyLockLeftByAKilledWriterHoldsNoSaveBack)
+{
+    QtSettingsStore store;
+    store.write(App, "Lock", "Value", "before");
+    const QByteArray lock = QFile::encodeName(iniPath() + ".lock");
+    const int fd = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    timespec then[2] {};
+    ::clock_gettime(CLOCK_REALTIME, &then[0]);
+    then[0].tv_sec -= 5;
+    then[1] = then[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, lock.constData(), then, 0), 0);
+
+    QProcess writer;
+    writer.start(PLATFORM_TEST_HELPER, {"write", "Lock", "Value", QByteArray("after").toHex()});
+    // Far less than the 25 s QSettings would wait on its own.
+    EXPECT_TRUE(writer.waitForFinished(15000)) << "the save waited for the abandoned lock";
+    writer.waitForFinished(60000);
+    EXPECT_EQ(readElsewhere("Lock", "Value"), "after");
 }
 
 TEST_F(QtSettingsStoreTest, AFailedWriteIsToldOnceAndTheProgramKeepsWhatTheFileHolds)
