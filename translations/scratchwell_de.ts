@@ -650,6 +650,10 @@ Ungültig:	    *.tmp</translation>
         <source>Scratchwell could not be kept from starting when you log in.</source>
         <translation>Der Start von Scratchwell bei der Anmeldung konnte nicht abgestellt werden.</translation>
     </message>
+    <message>
+        <source>This Scratchwell runs from a build tree, not from your PATH: the entry that starts it when you log in points into the build tree, to %1.</source>
+        <translation>Dieses Scratchwell läuft aus einem Build-Verzeichnis, nicht aus Ihrem PATH: Der Eintrag, der es bei der Anmeldung startet, zeigt in das Build-Verzeichnis, auf %1.</translation>
+    </message>
 </context>
 <context>
     <name>scratchwell::frmSplash</name>

@@ -343,7 +343,7 @@ bool frmOptions::RegBootExist() const
 
 QString frmOptions::RegBootAdd()
 {
-    return services_.autostart.writeCommand(ProgramFilePath());
+    return services_.autostart.writeCommand(AutostartProgram(ProgramFilePath(), qgetenv("PATH")));
 }
 
 QString frmOptions::RegBootRemove()

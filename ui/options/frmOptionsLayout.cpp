@@ -6,10 +6,12 @@
 #include "SpinScrollBar.h"
 #include "DesignUnits.h"
 #include "codeMain.h"
+#include "ProgramPath.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -342,6 +344,13 @@ QWidget* frmOptions::buildBootPage()
                            "tbBoot_chkBoot");
     tbBoot_chkBoot->setToolTip(tr("Wheter Scratchwell should run when Windows start"));
     tbBoot_chkBoot->setMinimumSize(DesignSize(4455, 465));
+    // The check box keeps its own tip; the frame says when the entry would start a program
+    // that is not the one on PATH (a build tree), which breaks once that tree is gone.
+    const QByteArray program = ProgramFilePath();
+    if (AutostartProgram(program, qgetenv("PATH")) == program)
+        tbBoot_Frame1->setToolTip(tr("This Scratchwell runs from a build tree, not from your PATH: the entry "
+                                     "that starts it when you log in points into the build tree, to %1.")
+                                      .arg(QFile::decodeName(program)));
     auto* inner = new QVBoxLayout(tbBoot_Frame1);
     inner->addWidget(tbBoot_chkBoot);
     inner->addStretch(1);
