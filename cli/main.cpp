@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // scratchwell-cli: the scan and the clearing of the watched folders, for scripts and scheduled
 // jobs, on the same settings as the desktop program.
 

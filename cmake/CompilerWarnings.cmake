@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scratchwell_warnings(target): the project's warning set. With SCRATCHWELL_WERROR (on in
 # scripts/test.sh and CI) warnings are errors; off by default, so that a newer compiler's new
 # warning never breaks a user's or a distribution's build.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages that building needs, when missing; with --test also what the
 # tests need, with --package what building and checking the Debian package needs, with --fuzz
 # the fuzzers' compiler. Another apt holding its lock is waited for (up to ten minutes).
@@ -25,7 +26,7 @@ if $want_test; then
              sway waybar grim libwayland-dev libwayland-bin)  # Wayland tests
 fi
 if $want_package; then
-  packages+=(dpkg-dev debhelper fakeroot lintian)
+  packages+=(dpkg-dev debhelper fakeroot lintian file desktop-file-utils appstream)
 fi
 if $want_fuzz; then
   packages+=(clang libclang-rt-14-dev)                # libFuzzer and the sanitizers' runtime

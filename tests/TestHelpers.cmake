@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scratchwell_gtest(name SOURCES ... LIBS ... [LABELS ...] [ROOT_CASES Suite.Case ...]):
 #   a GoogleTest executable registered with CTest. Each of ROOT_CASES (cases that need root:
 #   owner changes, mounts, another user's files) is a test of its own, name_root.Case, labelled

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program on Wayland: headless sway (which refuses root, so as root it runs as nobody;
 # as an ordinary user it runs as that user) with a runtime folder of its own, waybar as the
 # StatusNotifierItem tray on a session bus that both users may use, and a virtual pointer of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls of the options dialog and their layout. The design sizes (twips) are the
 // minimum sizes; layouts let a control grow to what its text needs, so nothing is clipped
 // with wider fonts or at high DPI.

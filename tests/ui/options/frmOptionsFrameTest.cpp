@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog's frame: design state, both modes, the missing-folder check, OK's checks, the
 // order of the saved keys, the autostart entry and which events count as a change.
 #include "BusyPointer.h"
