@@ -37,6 +37,10 @@ run_suite() {
   cmake --build "$dir" -j"$jobs"
   if [[ $(id -u) -ne 0 ]]; then
     run_ctest "$dir"
+  elif ! setpriv --reuid="$test_user" --regid="$(id -g "$test_user")" --clear-groups test -r CMakeLists.txt -a -x .; then
+    # A clone below /root, say: the user cannot reach the sources, so everything runs as root.
+    echo "-- $test_user cannot read $PWD: the whole suite runs as root"
+    run_ctest "$dir"
   else
     echo "-- as $test_user: everything but the root group"
     run_as_user "$dir"
