@@ -223,6 +223,168 @@ Grund: </translation>
     </message>
 </context>
 <context>
+    <name>scratchwell::CliText</name>
+    <message>
+        <source>try &apos;scratchwell-cli --help&apos;</source>
+        <translation>siehe &apos;scratchwell-cli --help&apos;</translation>
+    </message>
+    <message>
+        <source>cannot write the output: %1</source>
+        <translation>die Ausgabe kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>Counts, lists or clears what lies below the folders Scratchwell watches. Clearing deletes
+every file and sub-folder found; files whose names end with an excluded extension, the
+folders that hold them and the watched folders themselves stay. Links below a watched
+folder are never followed; a link on the way to a watched folder is followed only when
+you or root own it. The root folder, your home folder, the folders that hold it and the
+top-level system folders are never watched, and nothing on another file system below a
+watched folder is entered.
+What is still in use stays too and is not counted: files other programs hold open, folders
+they lock (with everything in them), and, with an age set, what changed more recently;
+so do the folders that hold such entries.
+
+Commands:
+  status   print the number of files and folders found
+  list     print every path found, the folders first, one per line
+           (with --kept: what stays instead, as REASON TAB PATH; the reasons are
+           open, locked, newer and excluded)
+  clear    delete what is found
+
+Exit status: 0 on success; 1 when anything found could not be removed, a folder could
+not be listed, a watched folder was refused or none can be used, or the output could
+not be written; 2 on a usage error, when no folder is configured or given, or when a
+watched folder is one that is never watched.</source>
+        <translation>Zählt, listet oder leert, was unter den Ordnern liegt, die Scratchwell überwacht. Leeren löscht
+jede gefundene Datei und jeden Unterordner; Dateien, deren Namen auf eine ausgenommene Endung
+enden, die Ordner, die sie enthalten, und die überwachten Ordner selbst bleiben. Verknüpfungen
+unter einem überwachten Ordner werden nie verfolgt; eine Verknüpfung auf dem Weg zu einem
+überwachten Ordner nur, wenn sie Ihnen oder root gehört. Der Wurzelordner, Ihr persönlicher
+Ordner, die Ordner darüber und die obersten Systemordner werden nie überwacht, und nichts auf
+einem anderen Dateisystem unter einem überwachten Ordner wird betreten.
+Was noch benutzt wird, bleibt ebenfalls und wird nicht gezählt: Dateien, die andere Programme
+geöffnet halten, Ordner, die sie sperren (samt Inhalt), und mit einem Alter, was sich kürzlich
+geändert hat; ebenso die Ordner, die solche Einträge enthalten.
+
+Befehle:
+  status   die Anzahl der gefundenen Dateien und Ordner ausgeben
+  list     jeden gefundenen Pfad ausgeben, die Ordner zuerst, einen pro Zeile
+           (mit --kept: stattdessen, was bleibt, als GRUND TAB PFAD; die Gründe sind
+           open, locked, newer und excluded)
+  clear    löschen, was gefunden wurde
+
+Rückgabewert: 0 bei Erfolg; 1, wenn etwas Gefundenes nicht entfernt werden konnte, ein Ordner
+nicht aufgelistet werden konnte, ein überwachter Ordner abgelehnt wurde oder keiner verwendbar
+ist, oder die Ausgabe nicht geschrieben werden konnte; 2 bei falscher Verwendung, wenn kein
+Ordner eingerichtet oder angegeben ist, oder wenn ein überwachter Ordner einer ist, der nie
+überwacht wird.</translation>
+    </message>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation>Zeigt die Hilfe zu den Befehlszeilenoptionen.</translation>
+    </message>
+    <message>
+        <source>list: end each path with NUL, not newline.</source>
+        <translation>list: jeden Pfad mit NUL statt mit einem Zeilenumbruch beenden.</translation>
+    </message>
+    <message>
+        <source>Watch this folder instead of the configured ones (repeatable).</source>
+        <translation>Diesen Ordner statt der eingerichteten überwachen (wiederholbar).</translation>
+    </message>
+    <message>
+        <source>Keep files whose names end with EXT, instead of the configured exclusions (repeatable).</source>
+        <translation>Dateien behalten, deren Namen auf EXT enden, statt der eingerichteten Ausnahmen (wiederholbar).</translation>
+    </message>
+    <message>
+        <source>list: print what stays and why instead of what is found.</source>
+        <translation>list: ausgeben, was bleibt und warum, statt was gefunden wurde.</translation>
+    </message>
+    <message>
+        <source>Keep what changed less than MINUTES minutes ago (0: off), instead of the configured age.</source>
+        <translation>Behalten, was sich vor weniger als MINUTES Minuten geändert hat (0: aus), statt des eingerichteten Alters.</translation>
+    </message>
+    <message>
+        <source>Count and clear also files other programs hold open and folders they lock.</source>
+        <translation>Auch Dateien zählen und leeren, die andere Programme geöffnet halten, und Ordner, die sie sperren.</translation>
+    </message>
+    <message>
+        <source>status, list or clear.</source>
+        <translation>status, list oder clear.</translation>
+    </message>
+    <message>
+        <source>give exactly one command: status, list or clear</source>
+        <translation>genau einen Befehl angeben: status, list oder clear</translation>
+    </message>
+    <message>
+        <source>unknown command &apos;%1&apos;</source>
+        <translation>unbekannter Befehl &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>-0 goes with list only</source>
+        <translation>-0 gibt es nur mit list</translation>
+    </message>
+    <message>
+        <source>--kept goes with list only</source>
+        <translation>--kept gibt es nur mit list</translation>
+    </message>
+    <message>
+        <source>--keep-newer needs a whole number of minutes from 0 to %1, not &apos;%2&apos;</source>
+        <translation>--keep-newer braucht eine ganze Zahl von Minuten von 0 bis %1, nicht &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>a --folder name could not be read exactly</source>
+        <translation>ein Name bei --folder konnte nicht genau gelesen werden</translation>
+    </message>
+    <message>
+        <source>not an existing folder: &apos;%1&apos;</source>
+        <translation>kein vorhandener Ordner: &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>no folder is configured; give one with --folder DIR or set one up in Scratchwell</source>
+        <translation>kein Ordner eingerichtet; geben Sie einen mit --folder DIR an oder richten Sie einen in Scratchwell ein</translation>
+    </message>
+    <message>
+        <source>ignoring watched folder %1: not an absolute path</source>
+        <translation>überwachter Ordner %1 wird übergangen: kein absoluter Pfad</translation>
+    </message>
+    <message>
+        <source>--exclude needs a non-empty EXT</source>
+        <translation>--exclude braucht eine nicht leere EXT</translation>
+    </message>
+    <message>
+        <source>refusing to watch %1: %2</source>
+        <translation>%1 wird nicht überwacht: %2</translation>
+    </message>
+    <message>
+        <source>not an existing folder: &apos;%1&apos; (%2)</source>
+        <translation>kein vorhandener Ordner: &apos;%1&apos; (%2)</translation>
+    </message>
+    <message>
+        <source>watched folder %1 does not exist</source>
+        <translation>überwachter Ordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>cannot open watched folder %1: %2</source>
+        <translation>überwachter Ordner %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>refusing watched folder %1: %2</source>
+        <translation>überwachter Ordner %1 wird abgelehnt: %2</translation>
+    </message>
+    <message>
+        <source>cannot list %1: %2</source>
+        <translation>%1 kann nicht aufgelistet werden: %2</translation>
+    </message>
+    <message>
+        <source>none of the watched folders can be used</source>
+        <translation>keiner der überwachten Ordner ist verwendbar</translation>
+    </message>
+    <message>
+        <source>cannot remove %1: %2</source>
+        <translation>%1 kann nicht entfernt werden: %2</translation>
+    </message>
+</context>
+<context>
     <name>scratchwell::ContentsModel</name>
     <message>
         <source>True Size</source>
@@ -653,6 +815,14 @@ Ungültig:	    *.tmp</translation>
     <message>
         <source>This Scratchwell runs from a build tree, not from your PATH: the entry that starts it when you log in points into the build tree, to %1.</source>
         <translation>Dieses Scratchwell läuft aus einem Build-Verzeichnis, nicht aus Ihrem PATH: Der Eintrag, der es bei der Anmeldung startet, zeigt in das Build-Verzeichnis, auf %1.</translation>
+    </message>
+    <message>
+        <source>&lt;None&gt;</source>
+        <translation>&lt;Keine&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;Not a soundfile&gt;</source>
+        <translation>&lt;Keine Klangdatei&gt;</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QtTest>
@@ -35,6 +36,7 @@ struct Shown {
     QString message;
     QString messageTitle;
     QString yesButton;
+    QString noSound;
 };
 
 Shown ShowWindows()
@@ -54,6 +56,7 @@ Shown ShowWindows()
     frmOptions options(state, fake.services, nullptr, nullptr);
     shown.caption = options.windowTitle();
     shown.firstTab = options.findChild<QTabWidget*>("tbsOptions")->tabText(0);
+    shown.noSound = options.findChild<QLineEdit*>("tbSound_txtSound")->text();
     options.btnOK_Click();  // no folder yet: refused with a message
     if (!fake.dialogs.messages().isEmpty()) {
         shown.message = fake.dialogs.messages().last().text;
@@ -76,10 +79,11 @@ private slots:
         QTest::addColumn<bool>("translated");
         QTest::addColumn<QStringList>("texts");
         const QStringList english{"&Clear Folders", "&Exit", "Options", "Folders",
-                                  "You must enter at least ONE Temporary Folder!!", "Scratchwell - Options error:", "&Yes"};
+                                  "You must enter at least ONE Temporary Folder!!", "Scratchwell - Options error:", "&Yes",
+                                  "<None>"};
         const QStringList german{"Ordner &leeren", "B&eenden", "Optionen", "Ordner",
                                  "Sie müssen mindestens EINEN temporären Ordner angeben!!",
-                                 "Scratchwell - Fehler in den Optionen:", "&Ja"};
+                                 "Scratchwell - Fehler in den Optionen:", "&Ja", "<Keine>"};
         QTest::newRow("C") << QLocale::c() << false << english;
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << false << english;
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << true << german;
@@ -96,7 +100,7 @@ private slots:
         QCOMPARE(translations.qtTranslated(), translated);
         const Shown shown = ShowWindows();
         QCOMPARE((QStringList{shown.menuItem, shown.exitItem, shown.caption, shown.firstTab, shown.message,
-                              shown.messageTitle, shown.yesButton}),
+                              shown.messageTitle, shown.yesButton, shown.noSound}),
                  texts);
     }
 

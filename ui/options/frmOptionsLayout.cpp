@@ -261,7 +261,7 @@ QWidget* frmOptions::buildSoundPage()
     tbSound_Frame1 = named(new QGroupBox, "tbSound_Frame1");
     tbSound_Frame1->setMinimumSize(DesignSize(4665, 2025 - 285));
 
-    tbSound_txtSound = named(new QLineEdit(QStringLiteral("<None>")), "tbSound_txtSound");
+    tbSound_txtSound = named(new QLineEdit(tr("<None>")), "tbSound_txtSound");
     tbSound_txtSound->setToolTip(tr("The currently selected sound"));
     tbSound_txtSound->setMinimumSize(DesignSize(3255, 315));
     tbSound_lbl1 = label("tbSound_lbl1", tr("Sound&file:"), tbSound_txtSound);
