@@ -16,7 +16,10 @@ mkdir "$src"
 git ls-files -z | while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done |
   tar --null -T - -cf - | tar -xf - -C "$src"
 
-(cd "$src" && dpkg-buildpackage -us -uc -b -j"${SCRATCHWELL_JOBS:-$(nproc)}")
+# nocheck also as the build profile, so that the test packages are not asked for.
+profiles=()
+[[ " ${DEB_BUILD_OPTIONS:-} " == *" nocheck "* ]] && profiles=(-Pnocheck)
+(cd "$src" && dpkg-buildpackage -us -uc -b "${profiles[@]}" -j"${SCRATCHWELL_JOBS:-$(nproc)}")
 changes=("$scratch"/scratchwell_"$version"_*.changes)
 lintian_log="$out/lintian.log"
 lintian --pedantic --display-info --fail-on error,warning "${changes[0]}" | tee "$lintian_log"
