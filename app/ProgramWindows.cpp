@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramWindows.h"
 
+#include "BuildInfo.h"
 #include "Desktop.h"
 #include "ProgramEnd.h"
 #include "Services.h"
@@ -22,7 +23,8 @@ constexpr int SplashPaintLimitMs = 1000;
 }  // namespace
 
 ProgramWindows::ProgramWindows(codeMain& state, Services& services, Desktop& desktop)
-    : state_(state), services_(services), desktop_(desktop)
+    : state_(state), services_(services), desktop_(desktop),
+      notifications_(QStringLiteral("Scratchwell"), QString::fromLatin1(build::AppId))
 {
 }
 
@@ -66,7 +68,10 @@ void ProgramWindows::LoadStatusWindow()
 
 void ProgramWindows::ShowStatusWindow()
 {
-    if (status_) status_->show();
+    if (!status_) return;
+    // Shown on the user's request ("/s"): it takes the focus, as when shown from the tray.
+    status_->show();
+    status_->activateWindow();
 }
 
 bool ProgramWindows::TrayAvailable() const
@@ -84,8 +89,14 @@ void ProgramWindows::EndSession()
 
 void ProgramWindows::ShowTrayNotice(const QString& title, const QString& text)
 {
-    if (status_ && status_->TrayIcon() != nullptr)
-        status_->TrayIcon()->showMessage(title, text, QSystemTrayIcon::Information);
+    // The desktop's notification service where there is one. Not the tray icon's own notice:
+    // on StatusNotifierItem trays Qt sends that at low urgency (GNOME shows no banner for it)
+    // and swaps the tray picture for a light bulb while it lasts. XEmbed trays without such
+    // a service keep the icon's balloon.
+    notifications_.Notify(title, text, [this, title, text] {
+        if (status_ && status_->TrayIcon() != nullptr)
+            status_->TrayIcon()->showMessage(title, text, QSystemTrayIcon::Information);
+    });
 }
 
 void ProgramWindows::ShowContents(StatusWindowAccess& status)

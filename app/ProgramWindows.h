@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "DesktopNotifications.h"
 #include "StartupWindows.h"
 #include "StatusWindowOpeners.h"
 
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<frmSplash> splash_;
     std::unique_ptr<frmOptions> firstRunOptions_;
     std::unique_ptr<frmStatus> status_;
+    DesktopNotifications notifications_;
 };
 
 }  // namespace scratchwell

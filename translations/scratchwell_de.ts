@@ -467,6 +467,22 @@ Ordner eingerichtet oder angegeben ist, oder wenn ein überwachter Ordner einer 
         <source>Scratchwell - Execute Error:</source>
         <translation>Scratchwell - Fehler beim Öffnen:</translation>
     </message>
+    <message>
+        <source>Folder contents</source>
+        <translation>Ordnerinhalt</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Row commands</source>
+        <translation>Zeilenbefehle</translation>
+    </message>
+    <message>
+        <source>Totals</source>
+        <translation>Summen</translation>
+    </message>
 </context>
 <context>
     <name>scratchwell::frmOptions</name>
@@ -824,6 +840,14 @@ Ungültig:	    *.tmp</translation>
         <source>&lt;Not a soundfile&gt;</source>
         <translation>&lt;Keine Klangdatei&gt;</translation>
     </message>
+    <message>
+        <source>seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>files</source>
+        <translation>Dateien</translation>
+    </message>
 </context>
 <context>
     <name>scratchwell::frmSplash</name>
@@ -881,6 +905,46 @@ Ungültig:	    *.tmp</translation>
     <message>
         <source>Wayland lets no program keep its window on top; this works in an X11 session</source>
         <translation>Unter Wayland darf kein Programm sein Fenster im Vordergrund halten; in einer X11-Sitzung geht es</translation>
+    </message>
+    <message>
+        <source>Scratchwell status</source>
+        <translation>Scratchwell-Status</translation>
+    </message>
+    <message>
+        <source>Scratchwell commands</source>
+        <translation>Scratchwell-Befehle</translation>
+    </message>
+    <message>
+        <source>Scratchwell tray menu</source>
+        <translation>Scratchwell-Tray-Menü</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 Datei</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 Dateien</translation>
+    </message>
+    <message>
+        <source>1 folder</source>
+        <translation>1 Ordner</translation>
+    </message>
+    <message>
+        <source>%1 folders</source>
+        <translation>%1 Ordner</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Nothing to clear</source>
+        <translation>Nichts zu leeren</translation>
+    </message>
+    <message>
+        <source>Files to clear</source>
+        <translation>Dateien zu leeren</translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,7 @@
 #include "frmOptions.h"
 
 #include "SpinScrollBar.h"
+#include "TimingFieldAccessible.h"
 #include "DesignUnits.h"
 #include "codeMain.h"
 #include "ProgramPath.h"
@@ -134,6 +135,8 @@ ListPage listPage(int index, const ListPageTexts& texts)
     built.list = named(new QListWidget, texts.listName);
     built.list->setSortingEnabled(true);
     built.list->setToolTip(texts.listTip);
+    // Named by its frame's caption, which a screen reader would not read with it.
+    built.list->setAccessibleName(QString(texts.frameCaption).remove(QLatin1Char('&')));
     built.list->setMinimumSize(DesignSize(3375, 1620));
     const QSize buttonSize = DesignSize(1005, 375);
     built.add = button(texts.addName, QCoreApplication::translate("scratchwell::frmOptions", "&Add"), texts.addTip, buttonSize);
@@ -334,6 +337,9 @@ QWidget* frmOptions::buildTimingPage()
            tbTime_txtLongSec, tbTime_LongScroll, label("tbTime_lbl6", tr("seconds.")));
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(3, 1);
+    SpeakAsSpinBox(tbTime_txtShortSec, tbTime_ShortScroll, tr("seconds"));
+    SpeakAsSpinBox(tbTime_txtNumFiles, tbTime_NumScroll, tr("files"));
+    SpeakAsSpinBox(tbTime_txtLongSec, tbTime_LongScroll, tr("seconds"));
     return p;
 }
 

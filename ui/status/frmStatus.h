@@ -103,6 +103,9 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -112,6 +115,9 @@ private:
     void AddTrayIcon();
     void ShowFromTray();
     void OpenPopupMenu(const QPoint& globalPos);
+    void OpenPopupMenuAtWindow();
+    // What the state picture is called for screen readers.
+    static QString PictureName(int index);
     void TrayActivated(QSystemTrayIcon::ActivationReason reason);
     void TrayHostChanged(bool present);
     void FollowTrayHost(bool present);

@@ -703,7 +703,7 @@ void frmOptionsFrameTest::autostartOnRealConfigFolder()
         QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
         QVERIFY2(dialog.result() == QDialog::Accepted, qPrintable(QString::number(round)));
         QCOMPARE(autostart.readCommand(), QCoreApplication::applicationFilePath());
-        QFile entry(config.path() + "/autostart/scratchwell.desktop");
+        QFile entry(config.path() + "/autostart/org.scratchwell.Scratchwell.desktop");
         QVERIFY(entry.open(QIODevice::ReadOnly));
         QVERIFY(entry.readAll().contains("\nExec=" + XdgAutostartStore::quoteExec(QCoreApplication::applicationFilePath()).toUtf8() + "\n"));
     }
@@ -714,7 +714,7 @@ void frmOptionsFrameTest::autostartOnRealConfigFolder()
     dialog.findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(4);
     clickButton(dialog.findChild<QCheckBox*>("tbBoot_chkBoot"));
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-    QVERIFY(!QFile::exists(config.path() + "/autostart/scratchwell.desktop"));
+    QVERIFY(!QFile::exists(config.path() + "/autostart/org.scratchwell.Scratchwell.desktop"));
     QVERIFY(!dialog.RegBootExist());
 }
 
@@ -782,7 +782,7 @@ void frmOptionsFrameTest::autostartFolderIsAFile()
     const auto messages = h.fakes.dialogs.messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, "Scratchwell could not be set to start when you log in.\n" + config.path() +
-                                   "/autostart/scratchwell.desktop\n\n" + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+                                   "/autostart/org.scratchwell.Scratchwell.desktop\n\n" + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
     QCOMPARE(h.fakes.settings.value(keys::Options, "Boot"), QString("0"));
     QCOMPARE(h.state.Boot, 0);
 }
