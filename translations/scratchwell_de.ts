@@ -48,6 +48,14 @@ Gründe: </translation>
         <source>Folders empty</source>
         <translation>Ordner leer</translation>
     </message>
+    <message>
+        <source>Kept in use: %1</source>
+        <translation>In Benutzung, behalten: %1</translation>
+    </message>
+    <message>
+        <source>Kept as changed lately: %1</source>
+        <translation>Kürzlich geändert, behalten: %1</translation>
+    </message>
 </context>
 <context>
     <name>MissingFolders</name>
@@ -106,6 +114,10 @@ Grund: </translation>
     <message>
         <source>The folder is on another file system than its watched folder</source>
         <translation>Der Ordner liegt auf einem anderen Dateisystem als sein überwachter Ordner</translation>
+    </message>
+    <message>
+        <source>The folder was moved out of the watched folder while it was being cleared</source>
+        <translation>Der Ordner wurde aus dem überwachten Ordner verschoben, während er geleert wurde</translation>
     </message>
 </context>
 <context>
@@ -233,53 +245,6 @@ Grund: </translation>
         <translation>die Ausgabe kann nicht geschrieben werden: %1</translation>
     </message>
     <message>
-        <source>Counts, lists or clears what lies below the folders Scratchwell watches. Clearing deletes
-every file and sub-folder found; files whose names end with an excluded extension, the
-folders that hold them and the watched folders themselves stay. Links below a watched
-folder are never followed; a link on the way to a watched folder is followed only when
-you or root own it. The root folder, your home folder, the folders that hold it and the
-top-level system folders are never watched, and nothing on another file system below a
-watched folder is entered.
-What is still in use stays too and is not counted: files other programs hold open, folders
-they lock (with everything in them), and, with an age set, what changed more recently;
-so do the folders that hold such entries.
-
-Commands:
-  status   print the number of files and folders found
-  list     print every path found, the folders first, one per line
-           (with --kept: what stays instead, as REASON TAB PATH; the reasons are
-           open, locked, newer and excluded)
-  clear    delete what is found
-
-Exit status: 0 on success; 1 when anything found could not be removed, a folder could
-not be listed, a watched folder was refused or none can be used, or the output could
-not be written; 2 on a usage error, when no folder is configured or given, or when a
-watched folder is one that is never watched.</source>
-        <translation>Zählt, listet oder leert, was unter den Ordnern liegt, die Scratchwell überwacht. Leeren löscht
-jede gefundene Datei und jeden Unterordner; Dateien, deren Namen auf eine ausgenommene Endung
-enden, die Ordner, die sie enthalten, und die überwachten Ordner selbst bleiben. Verknüpfungen
-unter einem überwachten Ordner werden nie verfolgt; eine Verknüpfung auf dem Weg zu einem
-überwachten Ordner nur, wenn sie Ihnen oder root gehört. Der Wurzelordner, Ihr persönlicher
-Ordner, die Ordner darüber und die obersten Systemordner werden nie überwacht, und nichts auf
-einem anderen Dateisystem unter einem überwachten Ordner wird betreten.
-Was noch benutzt wird, bleibt ebenfalls und wird nicht gezählt: Dateien, die andere Programme
-geöffnet halten, Ordner, die sie sperren (samt Inhalt), und mit einem Alter, was sich kürzlich
-geändert hat; ebenso die Ordner, die solche Einträge enthalten.
-
-Befehle:
-  status   die Anzahl der gefundenen Dateien und Ordner ausgeben
-  list     jeden gefundenen Pfad ausgeben, die Ordner zuerst, einen pro Zeile
-           (mit --kept: stattdessen, was bleibt, als GRUND TAB PFAD; die Gründe sind
-           open, locked, newer und excluded)
-  clear    löschen, was gefunden wurde
-
-Rückgabewert: 0 bei Erfolg; 1, wenn etwas Gefundenes nicht entfernt werden konnte, ein Ordner
-nicht aufgelistet werden konnte, ein überwachter Ordner abgelehnt wurde oder keiner verwendbar
-ist, oder die Ausgabe nicht geschrieben werden konnte; 2 bei falscher Verwendung, wenn kein
-Ordner eingerichtet oder angegeben ist, oder wenn ein überwachter Ordner einer ist, der nie
-überwacht wird.</translation>
-    </message>
-    <message>
         <source>Displays help on commandline options.</source>
         <translation>Zeigt die Hilfe zu den Befehlszeilenoptionen.</translation>
     </message>
@@ -382,6 +347,92 @@ Ordner eingerichtet oder angegeben ist, oder wenn ein überwachter Ordner einer 
     <message>
         <source>cannot remove %1: %2</source>
         <translation>%1 kann nicht entfernt werden: %2</translation>
+    </message>
+    <message>
+        <source>
+
+This program runs in a process namespace of its own (a sandbox or a container) and sees
+no program outside it: files those programs hold open, their working folders and their
+sockets are NOT kept. Locked folders and --keep-newer still keep what they keep.</source>
+        <translation>
+
+Dieses Programm läuft in einem eigenen Prozess-Namensraum (einer Sandbox oder einem Container)
+und sieht kein Programm außerhalb: Dateien, die diese Programme geöffnet halten, ihre
+Arbeitsordner und ihre Sockets werden NICHT behalten. Gesperrte Ordner und --keep-newer
+behalten weiterhin, was sie behalten.</translation>
+    </message>
+    <message>
+        <source>
+
+/proc is mounted with hidepid: the programs of other users cannot be seen, so files
+they hold open and their working folders are NOT kept (their locks and sockets are).</source>
+        <translation>
+
+/proc ist mit hidepid eingehängt: Die Programme anderer Benutzer sind nicht zu sehen, daher
+werden Dateien, die sie geöffnet halten, und ihre Arbeitsordner NICHT behalten (ihre Sperren
+und Sockets schon).</translation>
+    </message>
+    <message>
+        <source>
+
+/proc cannot be read: no open file, working folder, socket or lock can be seen, so
+nothing in use is kept; only --keep-newer keeps anything.</source>
+        <translation>
+
+/proc kann nicht gelesen werden: Keine offene Datei, kein Arbeitsordner, kein Socket und keine
+Sperre ist zu sehen, daher wird nichts Benutztes behalten; nur --keep-newer behält etwas.</translation>
+    </message>
+    <message>
+        <source>Counts, lists or clears what lies below the folders Scratchwell watches. Clearing deletes
+every file and sub-folder found; files whose names end with an excluded extension, the
+folders that hold them and the watched folders themselves stay. Links below a watched
+folder are never followed; a link on the way to a watched folder is followed only when
+you or root own it. The root folder, your home folder, the folders that hold it and the
+top-level system folders are never watched, and nothing on another file system below a
+watched folder is entered.
+What is still in use stays too and is not counted: files other programs hold open (in any
+of their threads), the folders they work in, the files of live sockets, folders they lock
+(with everything in them), and, with an age set, what changed more recently; so do the
+folders that hold such entries. A folder a program merely reads is not in use. A clear
+that kept anything says so in one line on standard error.
+
+Commands:
+  status   print the number of files and folders found
+  list     print every path found, the folders first, one per line
+           (with --kept: what stays instead, as REASON TAB PATH; the reasons are
+           open, locked, newer and excluded)
+  clear    delete what is found
+
+Exit status: 0 on success; 1 when anything found could not be removed, a folder could
+not be listed, a watched folder was refused or none can be used, or the output could
+not be written; 2 on a usage error, when no folder is configured or given, or when a
+watched folder is one that is never watched.</source>
+        <translation>Zählt, listet oder leert, was unter den Ordnern liegt, die Scratchwell überwacht. Leeren löscht
+jede gefundene Datei und jeden Unterordner; Dateien, deren Namen auf eine ausgenommene Endung
+enden, die Ordner, die sie enthalten, und die überwachten Ordner selbst bleiben. Verknüpfungen
+unter einem überwachten Ordner werden nie verfolgt; eine Verknüpfung auf dem Weg zu einem
+überwachten Ordner nur, wenn sie Ihnen oder root gehört. Der Wurzelordner, Ihr persönlicher
+Ordner, die Ordner darüber und die obersten Systemordner werden nie überwacht, und nichts auf
+einem anderen Dateisystem unter einem überwachten Ordner wird betreten.
+Was noch benutzt wird, bleibt ebenfalls und wird nicht gezählt: Dateien, die andere Programme
+geöffnet halten (in einem ihrer Threads), die Ordner, in denen sie arbeiten, die Dateien
+lebender Sockets, Ordner, die sie sperren (samt Inhalt), und mit einem Alter, was sich kürzlich
+geändert hat; ebenso die Ordner, die solche Einträge enthalten. Ein Ordner, den ein Programm
+nur liest, ist nicht in Benutzung. Ein Leeren, das etwas behalten hat, sagt es in einer Zeile
+auf der Standardfehlerausgabe.
+
+Befehle:
+  status   die Anzahl der gefundenen Dateien und Ordner ausgeben
+  list     jeden gefundenen Pfad ausgeben, die Ordner zuerst, einen pro Zeile
+           (mit --kept: stattdessen, was bleibt, als GRUND TAB PFAD; die Gründe sind
+           open, locked, newer und excluded)
+  clear    löschen, was gefunden wurde
+
+Rückgabewert: 0 bei Erfolg; 1, wenn etwas Gefundenes nicht entfernt werden konnte, ein Ordner
+nicht aufgelistet werden konnte, ein überwachter Ordner abgelehnt wurde oder keiner verwendbar
+ist, oder die Ausgabe nicht geschrieben werden konnte; 2 bei falscher Verwendung, wenn kein
+Ordner eingerichtet oder angegeben ist, oder wenn ein überwachter Ordner einer ist, der nie
+überwacht wird.</translation>
     </message>
 </context>
 <context>
@@ -839,6 +890,18 @@ Ungültig:	    *.tmp</translation>
     <message>
         <source>&lt;Not a soundfile&gt;</source>
         <translation>&lt;Keine Klangdatei&gt;</translation>
+    </message>
+    <message>
+        <source>Scratchwell runs in a sandbox (a process namespace of its own) and cannot see the programs outside it: files they hold open, the folders they work in and their sockets are NOT kept. Locked folders and the age below still keep what they keep.</source>
+        <translation>Scratchwell läuft in einer Sandbox (einem eigenen Prozess-Namensraum) und sieht die Programme außerhalb nicht: Dateien, die sie geöffnet halten, die Ordner, in denen sie arbeiten, und ihre Sockets werden NICHT behalten. Gesperrte Ordner und das Alter unten behalten weiterhin, was sie behalten.</translation>
+    </message>
+    <message>
+        <source>/proc hides the programs of other users (hidepid): files they hold open and the folders they work in are NOT kept. Your own programs&apos; files are.</source>
+        <translation>/proc verbirgt die Programme anderer Benutzer (hidepid): Dateien, die sie geöffnet halten, und die Ordner, in denen sie arbeiten, werden NICHT behalten. Die Dateien Ihrer eigenen Programme schon.</translation>
+    </message>
+    <message>
+        <source>/proc cannot be read: open files, the folders programs work in, sockets and locked folders cannot be seen and are NOT kept. Only the age below keeps anything.</source>
+        <translation>/proc kann nicht gelesen werden: Offene Dateien, die Ordner, in denen Programme arbeiten, Sockets und gesperrte Ordner sind nicht zu sehen und werden NICHT behalten. Nur das Alter unten behält etwas.</translation>
     </message>
     <message>
         <source>seconds</source>

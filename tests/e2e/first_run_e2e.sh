@@ -44,7 +44,7 @@ absent_named() { ! visible_named "$1"; }
 notice_windows() {
   local id
   for id in $(xdotool search --onlyvisible --class scratchwell 2>/dev/null); do
-    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_TOOLTIP && echo "$id"
+    xprop -id "$id" _NET_WM_WINDOW_TYPE 2>/dev/null | grep _NET_WM_WINDOW_TYPE_TOOLTIP >/dev/null && echo "$id"
   done
   return 0
 }

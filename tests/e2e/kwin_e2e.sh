@@ -13,7 +13,7 @@ export QT_QPA_PLATFORM=xcb XSESSION_WM=kwin_x11
 # No compositing (Xvfb has no GL), none of KWin's helpers beside it.
 export KWIN_COMPOSE=N KDE_DEBUG=0
 
-viewable() { xwininfo -id "$1" | grep -q "Map State: IsViewable"; }
+viewable() { xwininfo -id "$1" | grep "Map State: IsViewable" >/dev/null; }
 # Viewable within a second or two: KWin hides a window in its own time after a focus change.
 stays_viewable() {
   local i
@@ -71,7 +71,7 @@ read -r tx ty < <(centre_of "$tray_icon")
 xdotool mousemove "$tx" "$ty" click 1
 for i in $(seq $((wait_s * 10))); do viewable "$status" && break; sleep 0.1; done
 stays_viewable "$status" || { shot failure-tray; fail "the tray icon did not bring the status window back"; }
-xprop -id "$status" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR ||
+xprop -id "$status" _NET_WM_STATE | grep _NET_WM_STATE_SKIP_TASKBAR >/dev/null ||
   fail "shown again, the window lost _NET_WM_STATE_SKIP_TASKBAR"
 shot kwin-from-tray
 
@@ -88,8 +88,8 @@ xdotool windowactivate --sync "$other" 2>/dev/null || xdotool windowfocus --sync
 sleep 0.5
 stays_viewable "$status" || fail "the status window on top is hidden"
 stacked_above "$status" "$other" || { shot failure-on-top; fail "Stay On Top did not keep the status window above"; }
-xprop -id "$status" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "no _NET_WM_STATE_ABOVE with Stay On Top"
-xprop -id "$status" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "on top, the window lost _NET_WM_STATE_SKIP_TASKBAR"
+xprop -id "$status" _NET_WM_STATE | grep _NET_WM_STATE_ABOVE >/dev/null || fail "no _NET_WM_STATE_ABOVE with Stay On Top"
+xprop -id "$status" _NET_WM_STATE | grep _NET_WM_STATE_SKIP_TASKBAR >/dev/null || fail "on top, the window lost _NET_WM_STATE_SKIP_TASKBAR"
 shot kwin-on-top
 context_menu
 xdotool key e  # "&Exit"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeDesktop.h"
 #include "FakeServices.h"
+#include "MiniCaption.h"
 #include "ProgramTranslations.h"
 #include "StatusWindowOpeners.h"
 #include "codeMain.h"
@@ -10,6 +11,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QtTest>
@@ -37,6 +39,8 @@ struct Shown {
     QString messageTitle;
     QString yesButton;
     QString noSound;
+    QString keptLines;  // after the tray tip
+    QString sightNote;  // the Keep page's, in a sandbox
 };
 
 Shown ShowWindows()
@@ -53,7 +57,9 @@ Shown ShowWindows()
         shown.menuItem = status.mnuPopUp(0)->text();
         shown.exitItem = status.mnuPopUp(8)->text();
     }
-    frmOptions options(state, fake.services, nullptr, nullptr);
+    shown.keptLines = KeptCaptionText(2, 1);
+    frmOptions options(state, fake.services, nullptr, nullptr, ProcessSight::OwnNamespace);
+    shown.sightNote = options.findChild<QLabel*>("tbKeep_lblSight")->text().section(' ', 0, 4);
     shown.caption = options.windowTitle();
     shown.firstTab = options.findChild<QTabWidget*>("tbsOptions")->tabText(0);
     shown.noSound = options.findChild<QLineEdit*>("tbSound_txtSound")->text();
@@ -80,10 +86,12 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         const QStringList english{"&Clear Folders", "&Exit", "Options", "Folders",
                                   "You must enter at least ONE Temporary Folder!!", "Scratchwell - Options error:", "&Yes",
-                                  "<None>"};
+                                  "\nKept in use: 2\nKept as changed lately: 1", "Scratchwell runs in a sandbox", "<None>"};
         const QStringList german{"Ordner &leeren", "B&eenden", "Optionen", "Ordner",
                                  "Sie müssen mindestens EINEN temporären Ordner angeben!!",
-                                 "Scratchwell - Fehler in den Optionen:", "&Ja", "<Keine>"};
+                                 "Scratchwell - Fehler in den Optionen:", "&Ja",
+                                 "\nIn Benutzung, behalten: 2\nKürzlich geändert, behalten: 1",
+                                 "Scratchwell läuft in einer Sandbox", "<Keine>"};
         QTest::newRow("C") << QLocale::c() << false << english;
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << false << english;
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << true << german;
@@ -100,7 +108,7 @@ private slots:
         QCOMPARE(translations.qtTranslated(), translated);
         const Shown shown = ShowWindows();
         QCOMPARE((QStringList{shown.menuItem, shown.exitItem, shown.caption, shown.firstTab, shown.message,
-                              shown.messageTitle, shown.yesButton, shown.noSound}),
+                              shown.messageTitle, shown.yesButton, shown.keptLines, shown.sightNote, shown.noSound}),
                  texts);
     }
 

@@ -315,10 +315,12 @@ void frmStatus::ScanFinished(ScanLists lists)
 {
     scanRunning_ = false;
     const bool replaced = !lists.unchanged;
+    const KeptCounts kept = lists.kept;
     if (!ApplyScan(state_, std::move(lists))) {
         StartScan();  // the lists it found unchanged were replaced or lent meanwhile
         return;
     }
+    if (replaced) kept_ = kept;  // else as many stay as for the lists kept
     if (replaced) ReturnFreeHeap();  // what the last lists and the scan's own buffers held
     clear_->ListsReplaced();
     const bool found = !state_.FoundFiles.empty() || !state_.FoundFolders.empty();
@@ -420,8 +422,10 @@ void frmStatus::UpdateIcon()
 
 void frmStatus::SetMiniCaption()
 {
+    // What stayed because it is in use is said on lines of its own after the counts.
     tray_->SetTip(MiniCaptionText(static_cast<qsizetype>(state_.FoundFiles.size()),
-                                  static_cast<qsizetype>(state_.FoundFolders.size())));
+                                  static_cast<qsizetype>(state_.FoundFolders.size())) +
+                  KeptCaptionText(static_cast<qsizetype>(kept_.inUse), static_cast<qsizetype>(kept_.newer)));
 }
 
 QString frmStatus::TrayTip() const

@@ -195,6 +195,7 @@ private:
     // The refresh and the clear in flight. Only this window's thread reads or writes these;
     // the workers get what they need and hand their results back through the event queue.
     bool scanRunning_ = false;
+    KeptCounts kept_;  // what the last scan applied left out because it is in use
     bool rescanWanted_ = false;  // SubUpdate while a scan ran: scan again when it is done
     int windowsOpen_ = 0;        // Contents, Options or About open: no timer runs
     bool refreshAfterClear_ = false;

@@ -6,6 +6,7 @@
 #include "XdgAutostartStore.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -156,6 +157,8 @@ private slots:
     void execReturns();
     void keepPage_data();
     void keepPage();
+    void keepPageSaysWhenOpenFilesCannotBeSeen_data();
+    void keepPageSaysWhenOpenFilesCannotBeSeen();
 };
 
 void frmOptionsFrameTest::designControls_data()
@@ -895,6 +898,39 @@ void frmOptionsFrameTest::keepPage()
     QCOMPARE(writes.mid(writes.size() - 2),
              (QVector<Write>{option("KeepOpenFiles", shownOpen ? "1" : "0"), option("KeepNewerThanMinutes", savedMinutes)}));
     QCOMPARE(h.state.KeepNewerThanMinutes, savedMinutes.toInt());
+}
+
+void frmOptionsFrameTest::keepPageSaysWhenOpenFilesCannotBeSeen_data()
+{
+    QTest::addColumn<ProcessSight>("sight");
+    QTest::addColumn<QString>("says");  // empty: nothing is said
+    QTest::newRow("every process") << ProcessSight::All << QString();
+    QTest::newRow("a sandbox") << ProcessSight::OwnNamespace << QString("cannot see the programs outside it");
+    QTest::newRow("hidepid") << ProcessSight::OtherUsersHidden << QString("hides the programs of other users");
+    QTest::newRow("no /proc") << ProcessSight::None << QString("/proc cannot be read");
+}
+
+void frmOptionsFrameTest::keepPageSaysWhenOpenFilesCannotBeSeen()
+{
+    QFETCH(ProcessSight, sight);
+    QFETCH(QString, says);
+    OptionsHarness h;
+    h.storeFolders({h.folder("w")});
+    h.sight = sight;
+    h.openNormal();
+    auto* note = h.child<QLabel>("tbKeep_lblSight");
+    h.showPageOf(note);
+    QCOMPARE(note->isVisible(), !says.isEmpty());
+    if (!says.isEmpty()) {
+        QVERIFY2(note->text().contains(says), qPrintable(note->text()));
+        QVERIFY(note->text().contains("NOT kept"));
+        // Whole on the page, under the box it qualifies.
+        auto* open = h.child<QCheckBox>("tbKeep_chkOpen");
+        QVERIFY(note->geometry().top() >= open->geometry().bottom());
+        QVERIFY(note->parentWidget()->rect().contains(note->geometry()));
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+    }
+    QVERIFY(!h.okEnabled());  // nothing to save for it
 }
 
 QTEST_MAIN(frmOptionsFrameTest)

@@ -585,7 +585,8 @@ private slots:
         frmStatus& w = f.load();
         QCOMPARE(f.count("DspFiles"), QString("2"));
         QCOMPARE(f.count("DspFolders"), QString("0"));
-        QCOMPARE(w.TrayTip(), QString("2 file(s)"));
+        // The counts as ever, and a line of their own for what stays.
+        QCOMPARE(w.TrayTip(), QString("2 file(s)\nKept in use: 1"));
 
         QSignalSpy cleared(&w, &frmStatus::ClearDone);
         w.ClearSub();
@@ -595,13 +596,31 @@ private slots:
         QVERIFY(QFile::exists(f.watched + "busy/download.part"));
         f.refresh();  // what the menu command runs next
         QCOMPARE(f.count("DspFiles"), QString("0"));
-        QCOMPARE(w.TrayTip(), QString("Folders empty"));
+        QCOMPARE(w.TrayTip(), QString("Folders empty\nKept in use: 1"));
         QCOMPARE(w.PictureIndex(), 0);
+        f.refresh();  // unchanged: the cache keeps the lists, and the count with them
+        QCOMPARE(w.TrayTip(), QString("Folders empty\nKept in use: 1"));
 
         child.release();
         f.refresh();
         QCOMPARE(f.count("DspFiles"), QString("1"));
         QCOMPARE(f.count("DspFolders"), QString("1"));
+        QCOMPARE(w.TrayTip(), QString("1 file(s) in 1 folder(s)"));
+    }
+
+    void theTipSaysWhatStaysForItsAge()
+    {
+        // Everything here was made a moment ago: with an hour to keep by, all of it stays, and
+        // a folder with it (as "list --kept" counts: each entry on its own).
+        StatusFixture f;
+        f.files(2, "fresh/");
+        f.state.KeepNewerThanMinutes = 60;
+        frmStatus& w = f.load();
+        QCOMPARE(f.count("DspFiles"), QString("0"));
+        QCOMPARE(w.TrayTip(), QString("Folders empty\nKept as changed lately: 3"));
+        f.state.KeepNewerThanMinutes = 0;
+        f.refresh();
+        QCOMPARE(w.TrayTip(), QString("2 file(s) in 1 folder(s)"));
     }
 
     void clearCommandRefreshesAfterwards()
