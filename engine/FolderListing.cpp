@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -68,6 +69,7 @@ void KeptListing::restore(FolderListing& listing) const
 {
     listing.items.clear();
     listing.names.clear();
+    listing.error = 0;  // only whole listings are kept
     if (count_ == 0) return;
     listing.names.assign(names(), nameBytes_);
     listing.items.reserve(count_);
@@ -83,15 +85,27 @@ void ReadFolderListing(int fd, FolderListing& listing)
 {
     listing.names.clear();
     listing.items.clear();
+    listing.error = 0;
     const int duplicate = ::dup(fd);
-    if (duplicate < 0) return;
-    DIR* dir = ::fdopendir(duplicate);
+    if (duplicate < 0) {
+        listing.error = errno;
+        return;
+    }
+    // Closed also when the listing runs out of memory.
+    const std::unique_ptr<DIR, int (*)(DIR*)> open(::fdopendir(duplicate), ::closedir);
+    DIR* dir = open.get();
     if (dir == nullptr) {
+        listing.error = errno;
         ::close(duplicate);
         return;
     }
     ::rewinddir(dir);  // the duplicate shares its offset with fd
-    while (const dirent* e = ::readdir(dir)) {
+    // readdir gives null both at the end and on an error; only errno tells them apart.
+    const auto next = [dir] {
+        errno = 0;
+        return ::readdir(dir);
+    };
+    while (const dirent* e = next()) {
         const std::string_view name(e->d_name);
         if (name == "." || name == "..") continue;
         bool folder = e->d_type == DT_DIR;
@@ -106,7 +120,7 @@ void ReadFolderListing(int fd, FolderListing& listing)
         listing.items.emplace_back(listing.names.size(), name.size(), e->d_ino, folder);
         listing.names.append(name);
     }
-    ::closedir(dir);
+    listing.error = errno;
     std::sort(listing.items.begin(), listing.items.end(),
               [&listing](const FolderListing::Item& a, const FolderListing::Item& b) {
                   return listing.name(a) < listing.name(b);

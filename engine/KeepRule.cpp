@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KeepRule.h"
 
+#include "WorkThreads.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -55,7 +57,9 @@ KeepRule::KeepRule(const KeepOptions& options, ProcessMemo* processes)
 void KeepRule::readTables() const
 {
     if (!keepOpen_) return;
-    pendingLocks_ = std::async(std::launch::async, ReadFlockTable);
+    std::packaged_task<EntryIdSet()> readLocks(ReadFlockTable);
+    pendingLocks_ = readLocks.get_future();
+    lockReader_ = StartOrRun([readLocks = std::move(readLocks)](std::stop_token) mutable { readLocks(); });
     open_ = InUseSet::Read(true, false, processes_);
 }
 
@@ -163,7 +167,9 @@ const ClearKeeper::Seen& ClearKeeper::seen()
 {
     if (!seen_) {
         readOnce();  // the first read before the first removal
-        rereader_ = std::thread([this] { rereadLoop(); });
+        // Without a thread to be had the first read stands for the whole clear.
+        std::vector<std::jthread> started = StartThreads(1, [this](std::stop_token) { rereadLoop(); });
+        if (!started.empty()) rereader_ = std::move(started.front());
     }
     if (!seen_ || reads_.load(std::memory_order_acquire) != seenReads_) {
         const std::lock_guard lock(mutex_);

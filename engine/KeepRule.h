@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -115,6 +116,7 @@ private:
     mutable std::future<EntryIdSet> pendingLocks_;
     mutable std::once_flag locksTaken_;
     mutable EntryIdSet locked_;
+    mutable std::jthread lockReader_;  // reads the lock table while the processes are read
 };
 
 // The clear's second look, just before each removal, against the open files and locks of that
@@ -175,7 +177,7 @@ private:
     bool stopping_ = false;
     std::shared_ptr<const Seen> latest_;  // under mutex_
     std::atomic<std::size_t> reads_{0};
-    std::thread rereader_;
+    std::jthread rereader_;
     std::shared_ptr<const Seen> seen_;  // the caller's copy of latest_
     std::size_t seenReads_ = 0;
 

@@ -20,6 +20,7 @@ done
 if $want_test; then
   packages+=(libgtest-dev xvfb trayer xdotool x11-utils imagemagick desktop-file-utils
              libglib2.0-bin bubblewrap strace                # strace: the no-stat proof
+             clang-format                                  # the layout check
              appstream man-db                                # metainfo and manual page checks
              openbox wmctrl                                # window-manager tests (with strace)
              kwin-x11                                      # the KWin test

@@ -35,9 +35,9 @@ run_suite() {
   local dir=$1; shift
   cmake -S . -B "$dir" -DSCRATCHWELL_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs"
-  # Every test is in one of the groups, or -L would leave it out unseen.
+  # Every test is in one of the groups (or the style check's), or -L would leave it out unseen.
   local unlabelled
-  unlabelled=$(ctest --test-dir "$dir" -N -LE '^(unit|e2e|root)$' | grep -E '^ *Test +#' || true)
+  unlabelled=$(ctest --test-dir "$dir" -N -LE '^(unit|e2e|root|style)$' | grep -E '^ *Test +#' || true)
   if [[ -n $unlabelled ]]; then
     echo "tests without a label unit, e2e or root (give them one, see tests/TestHelpers.cmake):" >&2
     echo "$unlabelled" >&2

@@ -75,6 +75,25 @@ Möchten Sie ihn aus den angegebenen temporären Ordnern entfernen?</translation
     </message>
 </context>
 <context>
+    <name>OutOfMemory</name>
+    <message>
+        <source>There is NOT enough memory to clear the folders!!
+
+The clear stopped; nothing more was removed.</source>
+        <translation>Es ist NICHT genug Speicher frei, um die Ordner zu leeren!!
+
+Das Leeren wurde angehalten; nichts weiteres wurde entfernt.</translation>
+    </message>
+    <message>
+        <source>There is NOT enough memory to scan the folders!!
+
+The scan stopped; the counts are those of the last scan.</source>
+        <translation>Es ist NICHT genug Speicher frei, um die Ordner zu durchsuchen!!
+
+Die Suche wurde angehalten; die Zahlen sind die der letzten Suche.</translation>
+    </message>
+</context>
+<context>
     <name>QtServices</name>
     <message>
         <source>The settings could NOT be saved!!
@@ -222,6 +241,18 @@ Grund: </translation>
         <source>Scratchwell - Request:</source>
         <translation>Scratchwell - Aufforderung:</translation>
     </message>
+    <message>
+        <source>Scratchwell could NOT start!!
+
+It cannot make sure that it runs only once: %1...</source>
+        <translation>Scratchwell konnte NICHT starten!!
+
+Es kann nicht sicherstellen, dass es nur einmal läuft: %1...</translation>
+    </message>
+    <message>
+        <source>Scratchwell - Error:</source>
+        <translation>Scratchwell - Fehler:</translation>
+    </message>
 </context>
 <context>
     <name>VersionTexts</name>
@@ -281,10 +312,6 @@ Grund: </translation>
         <translation>genau einen Befehl angeben: status, list oder clear</translation>
     </message>
     <message>
-        <source>unknown command &apos;%1&apos;</source>
-        <translation>unbekannter Befehl &apos;%1&apos;</translation>
-    </message>
-    <message>
         <source>-0 goes with list only</source>
         <translation>-0 gibt es nur mit list</translation>
     </message>
@@ -293,16 +320,8 @@ Grund: </translation>
         <translation>--kept gibt es nur mit list</translation>
     </message>
     <message>
-        <source>--keep-newer needs a whole number of minutes from 0 to %1, not &apos;%2&apos;</source>
-        <translation>--keep-newer braucht eine ganze Zahl von Minuten von 0 bis %1, nicht &apos;%2&apos;</translation>
-    </message>
-    <message>
         <source>a --folder name could not be read exactly</source>
         <translation>ein Name bei --folder konnte nicht genau gelesen werden</translation>
-    </message>
-    <message>
-        <source>not an existing folder: &apos;%1&apos;</source>
-        <translation>kein vorhandener Ordner: &apos;%1&apos;</translation>
     </message>
     <message>
         <source>no folder is configured; give one with --folder DIR or set one up in Scratchwell</source>
@@ -319,10 +338,6 @@ Grund: </translation>
     <message>
         <source>refusing to watch %1: %2</source>
         <translation>%1 wird nicht überwacht: %2</translation>
-    </message>
-    <message>
-        <source>not an existing folder: &apos;%1&apos; (%2)</source>
-        <translation>kein vorhandener Ordner: &apos;%1&apos; (%2)</translation>
     </message>
     <message>
         <source>watched folder %1 does not exist</source>
@@ -398,15 +413,20 @@ that kept anything says so in one line on standard error.
 
 Commands:
   status   print the number of files and folders found
-  list     print every path found, the folders first, one per line
+  list     print every path found, the folders first, one per line; names with
+           control characters, backslashes or bytes that are not UTF-8 are quoted
+           as a shell reads them back (-0: raw names, each ended by NUL)
            (with --kept: what stays instead, as REASON TAB PATH; the reasons are
            open, locked, newer and excluded)
   clear    delete what is found
 
+One clear runs at a time: a clear waits while another runs, then scans afresh.
+
 Exit status: 0 on success; 1 when anything found could not be removed, a folder could
-not be listed, a watched folder was refused or none can be used, or the output could
-not be written; 2 on a usage error, when no folder is configured or given, or when a
-watched folder is one that is never watched.</source>
+not be listed, a watched folder was refused or none can be used, memory ran out, or the
+output could not be written; 2 on a usage error, when no folder is configured or given,
+or when a watched folder is one that is never watched; 75 when clear --no-wait found
+another clear running.</source>
         <translation>Zählt, listet oder leert, was unter den Ordnern liegt, die Scratchwell überwacht. Leeren löscht
 jede gefundene Datei und jeden Unterordner; Dateien, deren Namen auf eine ausgenommene Endung
 enden, die Ordner, die sie enthalten, und die überwachten Ordner selbst bleiben. Verknüpfungen
@@ -423,16 +443,47 @@ auf der Standardfehlerausgabe.
 
 Befehle:
   status   die Anzahl der gefundenen Dateien und Ordner ausgeben
-  list     jeden gefundenen Pfad ausgeben, die Ordner zuerst, einen pro Zeile
+  list     jeden gefundenen Pfad ausgeben, die Ordner zuerst, einen pro Zeile; Namen mit
+           Steuerzeichen, umgekehrten Schrägstrichen oder Bytes, die kein UTF-8 sind, werden
+           so in Anführung gesetzt, wie eine Shell sie zurückliest (-0: rohe Namen, jeder mit
+           NUL beendet)
            (mit --kept: stattdessen, was bleibt, als GRUND TAB PFAD; die Gründe sind
            open, locked, newer und excluded)
   clear    löschen, was gefunden wurde
 
+Es läuft immer nur ein Leeren: Ein Leeren wartet, solange ein anderes läuft, und sucht dann
+neu.
+
 Rückgabewert: 0 bei Erfolg; 1, wenn etwas Gefundenes nicht entfernt werden konnte, ein Ordner
 nicht aufgelistet werden konnte, ein überwachter Ordner abgelehnt wurde oder keiner verwendbar
-ist, oder die Ausgabe nicht geschrieben werden konnte; 2 bei falscher Verwendung, wenn kein
-Ordner eingerichtet oder angegeben ist, oder wenn ein überwachter Ordner einer ist, der nie
-überwacht wird.</translation>
+ist, der Speicher ausging oder die Ausgabe nicht geschrieben werden konnte; 2 bei falscher
+Verwendung, wenn kein Ordner eingerichtet oder angegeben ist, oder wenn ein überwachter Ordner
+einer ist, der nie überwacht wird; 75, wenn clear --no-wait ein anderes laufendes Leeren
+vorfand.</translation>
+    </message>
+    <message>
+        <source>clear: exit with 75 at once when another clear runs, instead of waiting for it.</source>
+        <translation>clear: sofort mit 75 enden, wenn ein anderes Leeren läuft, statt darauf zu warten.</translation>
+    </message>
+    <message>
+        <source>unknown command %1</source>
+        <translation>unbekannter Befehl %1</translation>
+    </message>
+    <message>
+        <source>--no-wait goes with clear only</source>
+        <translation>--no-wait gibt es nur mit clear</translation>
+    </message>
+    <message>
+        <source>--keep-newer needs a whole number of minutes from 0 to %1, not %2</source>
+        <translation>--keep-newer braucht eine ganze Zahl von Minuten von 0 bis %1, nicht %2</translation>
+    </message>
+    <message>
+        <source>not an existing folder: %1</source>
+        <translation>kein vorhandener Ordner: %1</translation>
+    </message>
+    <message>
+        <source>not an existing folder: %1 (%2)</source>
+        <translation>kein vorhandener Ordner: %1 (%2)</translation>
     </message>
 </context>
 <context>
@@ -498,6 +549,14 @@ Ordner eingerichtet oder angegeben ist, oder wenn ein überwachter Ordner einer 
     <message>
         <source>%1 of %2 removed</source>
         <translation>%1 von %2 entfernt</translation>
+    </message>
+    <message>
+        <source>Waiting...</source>
+        <translation>Warten...</translation>
+    </message>
+    <message>
+        <source>for another clear to end</source>
+        <translation>bis ein anderes Leeren endet</translation>
     </message>
 </context>
 <context>
@@ -968,6 +1027,14 @@ Ungültig:	    *.tmp</translation>
     <message>
         <source>Wayland lets no program keep its window on top; this works in an X11 session</source>
         <translation>Unter Wayland darf kein Programm sein Fenster im Vordergrund halten; in einer X11-Sitzung geht es</translation>
+    </message>
+    <message>
+        <source>The folders could NOT be cleared!!
+
+Only one clear may run at a time, and its lock cannot be used: %1...</source>
+        <translation>Die Ordner konnten NICHT geleert werden!!
+
+Es darf nur einmal gleichzeitig geleert werden, und die Sperre dafür kann nicht benutzt werden: %1...</translation>
     </message>
     <message>
         <source>Scratchwell status</source>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FailureTexts.h"
 #include "FolderClear.h"
 
 #include <QString>
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace scratchwell {
-
-// The system's message text for an error number.
-QString ErrorText(int error);
 
 // The message that reports failed removals: one cause on the "Cause: " line, or one line per
 // failure under "Causes: ". Empty text when nothing failed. A text longer than maxLines shows

@@ -1,20 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ClearReport.h"
 
-#include "WatchedFolder.h"
+#include "FailureTexts.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
 
 namespace scratchwell {
-
-QString ErrorText(int error)
-{
-    // Our own refusals are ours to translate; the system's texts come in the user's language.
-    if (error < 0) return QCoreApplication::translate("RefusalText", RefusalText(error).c_str());
-    return QString::fromLocal8Bit(RefusalText(error));
-}
 
 QString ClearReportText(const std::vector<ClearFailure>& failures, std::size_t maxLines)
 {
