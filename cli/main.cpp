@@ -159,17 +159,24 @@ QString SightNote(ProcessSight sight)
     return {};
 }
 
-// The line that says what stayed, when anything did.
-std::string KeptLine(const KeptCounts& kept, std::int64_t newerThanMinutes)
+// The line that says what stayed, when anything did. English and German both tell one from
+// many, so the singular has a text of its own rather than a plural form.
+QString KeptLine(const KeptCounts& kept, std::int64_t newerThanMinutes)
 {
-    const auto entries = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); };
-    std::string line = "kept ";
-    if (kept.inUse > 0) line += entries(kept.inUse) + " in use";
-    if (kept.inUse > 0 && kept.newer > 0) line += " and ";
-    if (kept.newer > 0)
-        line += (kept.inUse > 0 ? std::to_string(kept.newer) : entries(kept.newer)) + " changed in the last " +
-                std::to_string(newerThanMinutes) + (newerThanMinutes == 1 ? " minute" : " minutes");
-    return line + "; 'scratchwell-cli list --kept' lists them";
+    const auto count = [](std::size_t n) { return static_cast<qulonglong>(n); };
+    QString inUse = kept.inUse == 1 ? CliText::tr("1 entry in use") : CliText::tr("%1 entries in use").arg(count(kept.inUse));
+    const QString minutes = newerThanMinutes == 1 ? CliText::tr("the last minute")
+                                                  : CliText::tr("the last %1 minutes").arg(newerThanMinutes);
+    QString newer;
+    if (kept.inUse > 0)
+        newer = CliText::tr("%1 changed in %2").arg(count(kept.newer)).arg(minutes);
+    else
+        newer = kept.newer == 1 ? CliText::tr("1 entry changed in %1").arg(minutes)
+                                : CliText::tr("%1 entries changed in %2").arg(count(kept.newer)).arg(minutes);
+    QString what = kept.inUse > 0 && kept.newer > 0 ? CliText::tr("%1 and %2").arg(inUse, newer)
+                   : kept.inUse > 0                 ? inUse
+                                                    : newer;
+    return CliText::tr("kept %1; 'scratchwell-cli list --kept' lists them").arg(what);
 }
 
 bool IsForbiddenFolder(int refusal)
@@ -333,15 +340,15 @@ int Run(int argc, char* argv[])
         const ClearLock::Result locked =
             parser.isSet(noWaitOption) ? clearLock.tryAcquire() : clearLock.acquire({}, [] {
                 // Said on a terminal only: a scheduled job's mail need not tell of every wait.
-                if (::isatty(STDERR_FILENO) == 1) PrintError(std::string("another clear is running; waiting for it to end"));
+                if (::isatty(STDERR_FILENO) == 1) PrintError(CliText::tr("another clear is running; waiting for it to end"));
             });
         if (locked == ClearLock::Result::Taken) {
-            PrintError(std::string("another clear is running; nothing was removed (--no-wait)"));
+            PrintError(CliText::tr("another clear is running; nothing was removed (--no-wait)"));
             return ExitTryLater;
         }
         if (locked != ClearLock::Result::Held) {
-            PrintError("cannot take the clear lock " + Quoted(clearLock.path().toLocal8Bit().toStdString()) + ": " +
-                       std::strerror(clearLock.error()) + "; nothing was removed");
+            PrintError(WithNames(CliText::tr("cannot take the clear lock %1: %2; nothing was removed"),
+                                 {Quoted(clearLock.path().toLocal8Bit().toStdString()), std::strerror(clearLock.error())}));
             return ExitFailed;
         }
     }
@@ -354,8 +361,8 @@ int Run(int argc, char* argv[])
         ScanWatchedFolders(watched, matcher, state.FoundFolders, state.FoundFiles, scanned, &keep,
                            parser.isSet(keptOption) ? &kept : nullptr, nullptr, nullptr, &keptCounts);
     } catch (const std::bad_alloc&) {
-        PrintError(std::string(clearing ? "out of memory: the scan stopped and nothing was removed"
-                                        : "out of memory: the scan stopped"));
+        PrintError(clearing ? CliText::tr("out of memory: the scan stopped and nothing was removed")
+                            : CliText::tr("out of memory: the scan stopped"));
         return ExitFailed;
     }
 
@@ -430,7 +437,7 @@ int Run(int argc, char* argv[])
             scanned);
         keptCounts += keeper.counts();
     } catch (const std::bad_alloc&) {
-        PrintError(std::string("out of memory: the clear stopped; nothing more was removed"));
+        PrintError(CliText::tr("out of memory: the clear stopped; nothing more was removed"));
         return ExitFailed;
     }
     for (const ClearFailure& failure : failures) {

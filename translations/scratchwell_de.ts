@@ -485,6 +485,66 @@ vorfand.</translation>
         <source>not an existing folder: %1 (%2)</source>
         <translation>kein vorhandener Ordner: %1 (%2)</translation>
     </message>
+    <message>
+        <source>1 entry in use</source>
+        <translation>1 Eintrag in Gebrauch</translation>
+    </message>
+    <message>
+        <source>%1 entries in use</source>
+        <translation>%1 Einträge in Gebrauch</translation>
+    </message>
+    <message>
+        <source>the last minute</source>
+        <translation>der letzten Minute</translation>
+    </message>
+    <message>
+        <source>the last %1 minutes</source>
+        <translation>den letzten %1 Minuten</translation>
+    </message>
+    <message>
+        <source>%1 changed in %2</source>
+        <translation>%1 geändert in %2</translation>
+    </message>
+    <message>
+        <source>1 entry changed in %1</source>
+        <translation>1 Eintrag geändert in %1</translation>
+    </message>
+    <message>
+        <source>%1 entries changed in %2</source>
+        <translation>%1 Einträge geändert in %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 und %2</translation>
+    </message>
+    <message>
+        <source>kept %1; &apos;scratchwell-cli list --kept&apos; lists them</source>
+        <translation>%1 behalten; &apos;scratchwell-cli list --kept&apos; listet sie auf</translation>
+    </message>
+    <message>
+        <source>another clear is running; waiting for it to end</source>
+        <translation>ein anderes Leeren läuft; es wird auf sein Ende gewartet</translation>
+    </message>
+    <message>
+        <source>another clear is running; nothing was removed (--no-wait)</source>
+        <translation>ein anderes Leeren läuft; nichts wurde entfernt (--no-wait)</translation>
+    </message>
+    <message>
+        <source>cannot take the clear lock %1: %2; nothing was removed</source>
+        <translation>die Sperre für das Leeren %1 kann nicht genommen werden: %2; nichts wurde entfernt</translation>
+    </message>
+    <message>
+        <source>out of memory: the scan stopped and nothing was removed</source>
+        <translation>kein Speicher mehr: die Suche wurde abgebrochen, nichts wurde entfernt</translation>
+    </message>
+    <message>
+        <source>out of memory: the scan stopped</source>
+        <translation>kein Speicher mehr: die Suche wurde abgebrochen</translation>
+    </message>
+    <message>
+        <source>out of memory: the clear stopped; nothing more was removed</source>
+        <translation>kein Speicher mehr: das Leeren wurde abgebrochen; nichts weiter wurde entfernt</translation>
+    </message>
 </context>
 <context>
     <name>scratchwell::ContentsModel</name>
