@@ -82,30 +82,33 @@ void ReadFolderListing(int fd, FolderListing& listing)
 {
     listing.names.clear();
     listing.items.clear();
-    const int duplicate = ::dup(fd);
-    if (duplicate < 0) return;
-    DIR* dir = ::fdopendir(duplicate);
-    if (dir == nullptr) {
-        ::close(duplicate);
-        return;
-    }
-    ::rewinddir(dir);  // the duplicate shares its offset with fd
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view name(e->d_name);
-        if (name == "." || name == "..") continue;
-        bool folder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {  // only some file systems leave the type out
-            struct stat st {};
-            if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno == ENOENT) continue;  // gone meanwhile
-            } else {
-                folder = S_ISDIR(st.st_mode);
+    // Straight from the descriptor into a buffer on this thread's stack: a DIR of its own
+    // would cost a descriptor and an allocation for every folder, and the scan's readers
+    // would wait for each other in the descriptor table and the heap. From the start, as
+    // the descriptor may have been read before.
+    if (::lseek(fd, 0, SEEK_SET) != 0) return;
+    alignas(dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            at += e->d_reclen;
+            const std::string_view name(e->d_name);
+            if (name == "." || name == "..") continue;
+            bool folder = e->d_type == DT_DIR;
+            if (e->d_type == DT_UNKNOWN) {  // only some file systems leave the type out
+                struct stat st {};
+                if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    if (errno == ENOENT) continue;  // gone meanwhile
+                } else {
+                    folder = S_ISDIR(st.st_mode);
+                }
             }
+            listing.items.emplace_back(listing.names.size(), name.size(), e->d_ino, folder);
+            listing.names.append(name);
         }
-        listing.items.emplace_back(listing.names.size(), name.size(), e->d_ino, folder);
-        listing.names.append(name);
     }
-    ::closedir(dir);
     std::sort(listing.items.begin(), listing.items.end(),
               [&listing](const FolderListing::Item& a, const FolderListing::Item& b) {
                   return listing.name(a) < listing.name(b);
