@@ -51,11 +51,25 @@ KeepRule::KeepRule(const KeepOptions& options, ProcessMemo* processes)
     }
 }
 
+void KeepRule::startReading() const
+{
+    if (!keepOpen_) return;
+    std::call_once(readStarted_, [this] {
+        pendingLocks_ = std::async(std::launch::async, ReadFlockTable);
+        pendingOpen_ = std::async(std::launch::async, [this] { return InUseSet::Read(true, false, processes_); });
+    });
+}
+
 void KeepRule::readTables() const
 {
     if (!keepOpen_) return;
-    pendingLocks_ = std::async(std::launch::async, ReadFlockTable);
-    open_ = InUseSet::Read(true, false, processes_);
+    bool startedHere = false;
+    std::call_once(readStarted_, [&] {
+        pendingLocks_ = std::async(std::launch::async, ReadFlockTable);
+        startedHere = true;
+    });
+    // Read here when nobody started it: a thread of its own would only be waited for.
+    open_ = startedHere ? InUseSet::Read(true, false, processes_) : pendingOpen_.get();
 }
 
 const EntryIdSet& KeepRule::locked() const

@@ -25,9 +25,9 @@ struct KeepOptions {
 };
 
 // One moment's answer to "is this entry still in use": the open files read when it is first
-// asked about an entry (a scan that meets no entry reads nothing under /proc), the lock table
-// read beside the caller's work from then on (it can take the kernel a while), and the time at
-// construction. Thread-safe, so a scan may share it between threads.
+// asked about an entry or when the caller starts the read beside its work (a scan that meets no
+// entry reads nothing under /proc), the lock table read beside the caller's work from then on
+// (it can take the kernel a while), and the time at construction. Thread-safe, so a scan may share it between threads.
 class KeepRule final {
 public:
     // processes, when given, is the memo of earlier reads of /proc (it outlives the rule).
@@ -69,6 +69,11 @@ public:
         return open_;
     }
 
+    // Starts reading the open files and the lock table on threads of their own, when they are
+    // kept, so that the caller's work goes on meanwhile; the first look at them waits for the
+    // read. Without this, the first look reads the open files itself.
+    void startReading() const;
+
 private:
     const EntryIdSet& locked() const;
     void readTables() const;
@@ -78,6 +83,8 @@ private:
     std::int64_t newerThanNs_;
     std::int64_t cutoffNs_ = 0;  // changed after this: newer
     mutable std::once_flag tablesTaken_;
+    mutable std::once_flag readStarted_;
+    mutable std::future<InUseSet> pendingOpen_;  // when started by startReading
     mutable InUseSet open_;
     mutable std::future<EntryIdSet> pendingLocks_;
     mutable std::once_flag locksTaken_;

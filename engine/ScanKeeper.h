@@ -41,6 +41,13 @@ public:
     // otherwise be held twice while the lists are made.
     static constexpr std::size_t FoldersBeforeLocksAreAwaited = 4096;
 
+    // Starts the rule's reading of what is open and locked beside the walk (a scan calls it once
+    // its first folder holds anything: before, nothing could be kept).
+    void startReading() const
+    {
+        if (active()) rule_->startReading();
+    }
+
     // Called once per listed folder (path ends with "/"), before its entries.
     void beginFolder(int fd, const std::string& path);
     // The same with the folder's identity read already.
