@@ -16,8 +16,8 @@
 #              "" for none)
 #   BUILD_DIR  a configured and built tree (default: build); RelWithDebInfo or Release
 # Trees: 10k (2 x 5 x 10 folders of 96 files), wide (200 folders of 1,000 files), deep (625
-# chains of 64 nested folders, 4 files in each), 1M (20 x 100 x 100 folders of 4 files), and an
-# empty folder for the fixed start cost. They live under $BENCH_DIR (default: $TMPDIR or /tmp)
+# chains of 64 nested folders, 4 files in each), 1M (20 x 100 x 100 folders of 4 files; at most
+# 3 rounds of its clear), and an empty folder for the fixed start cost. They live under $BENCH_DIR (default: $TMPDIR or /tmp)
 # and are removed afterwards.
 set -euo pipefail
 
@@ -154,9 +154,11 @@ measure() {
   cell[$shape,ncdu,peak]=$(ncdu_peak "$tree")
   rm -rf "$tree"
 
-  # Clear: identical fresh trees, one for each, in turns.
-  local cw=() cc=() rw=() rc=() a="$work/clear-a" b="$work/clear-b"
-  for ((r = 0; r < rounds; r++)); do
+  # Clear: identical fresh trees, one for each, in turns (on the largest tree, three rounds at
+  # most: making and removing it twice takes a while).
+  local cw=() cc=() rw=() rc=() a="$work/clear-a" b="$work/clear-b" clears=$rounds
+  [[ $shape != 1M ]] || clears=$((rounds < 3 ? rounds : 3))
+  for ((r = 0; r < clears; r++)); do
     make_tree "$a" "$shape"
     make_tree "$b" "$shape"
     sync

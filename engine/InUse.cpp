@@ -64,11 +64,13 @@ void AddProcess(int procFd, const char* pid, EntryIdSet& open)
     std::string entry(pid);
     const std::size_t pidLength = entry.size();
     struct stat st {};
-    if (::fstatat(procFd, entry.append("/cwd").c_str(), &st, 0) == 0) open.insert({st.st_dev, st.st_ino});
-
-    entry.resize(pidLength);
+    // The descriptors first: a process whose descriptors may not be looked at (another user's,
+    // or gone) does not show its working folder either, and most of a machine's processes are
+    // such to an ordinary user: one failed lookup each rather than two.
     const Descriptor fds(::openat(procFd, entry.append("/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fds.get() < 0) return;  // another user's process, or gone
+    if (fds.get() < 0) return;
+    entry.resize(pidLength);
+    if (::fstatat(procFd, entry.append("/cwd").c_str(), &st, 0) == 0) open.insert({st.st_dev, st.st_ino});
     ForEachName(fds.get(), [&](const dirent64& e) {
         if (!IsNumber(e.d_name)) return;
         // Sockets, pipes and other anonymous objects live on devices of their own: they never

@@ -109,7 +109,7 @@ void ScanCache::beginScan(const std::vector<std::string>& exclusionEndings)
     clockOffset_ = offset;
     reads_ = 0;
     reuses_ = 0;
-    for (auto& entry : folders_) entry.second.met = false;
+    ++scan_;
     meeting_ = {};
     unlisting_.clear();
     watchedIndex_ = 0;
@@ -248,7 +248,7 @@ std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
 
 void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists, const KeepRule* keep)
 {
-    std::erase_if(folders_, [](const auto& entry) { return !entry.second.met; });
+    std::erase_if(folders_, [this](const auto& entry) { return entry.second.met != scan_; });
     usable_ = sure_ && (keep == nullptr || !keep->needsTimes());
     inUse_ = inUse(keep);
     devices_.clear();
@@ -295,7 +295,7 @@ const FolderListing* ScanCache::reuse(std::string_view relative, const Stamp& st
     }
     --reads_;
     ++reuses_;
-    found->second.met = true;
+    found->second.met = scan_;
     found->second.listing.restore(reused_);
     return &reused_;
 }
@@ -338,7 +338,7 @@ void ScanCache::keep(const Stamp& stamp, std::int64_t readStart, const FolderLis
     Folder& folder = folders_[Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount}];
     folder.modified = stamp.modified;
     folder.changed = stamp.changed;
-    folder.met = true;
+    folder.met = scan_;
     folder.listing = KeptListing(listing);
 }
 

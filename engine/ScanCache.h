@@ -169,7 +169,7 @@ private:
         std::int64_t modified;
         std::int64_t changed;
         KeptListing listing;
-        bool met;  // by the scan running now
+        std::uint32_t met;  // the scan that met it last (scan_ for the one running now)
     };
 
     bool cachedFileSystem(int fd, dev_t device);
@@ -225,6 +225,9 @@ private:
     std::vector<std::vector<std::pair<std::string, int>>> unlisting_;
     std::vector<std::vector<std::pair<std::string, int>>> unlisted_;
     std::size_t watchedIndex_ = 0;
+    // Counts the scans begun, so that beginning one marks every folder unmet without a look at
+    // each (an unchanged tree's refresh meets none of them).
+    std::uint32_t scan_ = 0;
     bool sure_ = false;     // everything the running scan met can be checked by its stamp
     bool usable_ = false;   // met_, watched_ and lists_ describe the last scan
     bool kept_ = false;
