@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,9 +30,50 @@ constexpr const char* HelpText =
     "  --help      print this help and exit\n"
     "  --version   print the version and exit\n"
     "\n"
-    "The switches are found anywhere in the arguments and in any case (\"/S\" counts too).\n"
+    "Each switch is a whole argument, in any case (\"/S\" counts too). Qt's own options\n"
+    "(-platform, -display, -style, ...) are taken as well.\n"
     "Settings: $XDG_CONFIG_HOME/Scratchwell/Scratchwell.ini (by default under ~/.config).\n"
     "See also scratchwell(1) and scratchwell-cli(1).\n";
+
+// Options that Qt's application object takes out of the arguments itself; those of the first
+// list take a value (the next argument, or after "=").
+constexpr std::string_view QtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "session", "display", "geometry", "title", "icon", "name", "visual", "style",
+    "stylesheet", "qmljsdebugger"};
+constexpr std::string_view QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+// The option's name without its one or two dashes and without "=value"; empty when arg is
+// no option.
+std::string_view OptionName(std::string_view arg)
+{
+    if (!arg.starts_with('-') || arg == "-" || arg == "--") return {};
+    arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+    return arg.substr(0, arg.find('='));
+}
+
+bool IsStartSwitch(std::string_view arg)
+{
+    return arg.size() == 2 && arg[0] == '/' && (arg[1] == 's' || arg[1] == 'S' || arg[1] == 'l' || arg[1] == 'L');
+}
+
+// The first argument that is neither a start switch nor one of Qt's options (nor the value of
+// one).
+std::optional<std::string_view> UnknownArgument(int argc, const char* const argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (IsStartSwitch(arg)) continue;
+        const std::string_view name = OptionName(arg);
+        if (std::ranges::find(QtFlags, name) != std::end(QtFlags) && arg.find('=') == std::string_view::npos) continue;
+        if (std::ranges::find(QtOptionsWithValue, name) != std::end(QtOptionsWithValue)) {
+            if (arg.find('=') == std::string_view::npos) ++i;
+            continue;
+        }
+        return arg;
+    }
+    return std::nullopt;
+}
 
 std::string_view Env(const char* name)
 {
@@ -114,6 +156,13 @@ std::optional<int> HandleEarlyCommandLine(int argc, const char* const argv[])
             std::printf("scratchwell %s\n", build::VersionText);
             return EXIT_SUCCESS;
         }
+    }
+    if (const auto unknown = UnknownArgument(argc, argv)) {
+        const bool option = unknown->starts_with('-') || unknown->starts_with('/');
+        std::fprintf(stderr, "scratchwell: %s '%.*s'\nTry 'scratchwell --help'.\n",
+                     option ? "unrecognized option" : "unexpected argument", static_cast<int>(unknown->size()),
+                     unknown->data());
+        return 2;
     }
     if (const std::string problem = DisplayProblem(argc, argv); !problem.empty()) {
         std::fprintf(stderr, "scratchwell: cannot connect to a display: %s\n", problem.c_str());

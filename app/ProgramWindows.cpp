@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 
+#include "BuildInfo.h"
 #include "Desktop.h"
 #include "ProgramEnd.h"
 #include "Services.h"
@@ -21,7 +22,8 @@ constexpr int SplashPaintLimitMs = 1000;
 }  // namespace
 
 ProgramWindows::ProgramWindows(codeMain& state, Services& services, Desktop& desktop)
-    : state_(state), services_(services), desktop_(desktop)
+    : state_(state), services_(services), desktop_(desktop),
+      notifications_(QStringLiteral("Scratchwell"), QString::fromLatin1(build::AppId))
 {
 }
 
@@ -65,7 +67,10 @@ void ProgramWindows::LoadStatusWindow()
 
 void ProgramWindows::ShowStatusWindow()
 {
-    if (status_) status_->show();
+    if (!status_) return;
+    // Shown on the user's request ("/s"): it takes the focus, as when shown from the tray.
+    status_->show();
+    status_->activateWindow();
 }
 
 bool ProgramWindows::TrayAvailable() const
@@ -83,8 +88,14 @@ void ProgramWindows::EndSession()
 
 void ProgramWindows::ShowTrayNotice(const QString& title, const QString& text)
 {
-    if (status_ && status_->TrayIcon() != nullptr)
-        status_->TrayIcon()->showMessage(title, text, QSystemTrayIcon::Information);
+    // The desktop's notification service where there is one. Not the tray icon's own notice:
+    // on StatusNotifierItem trays Qt sends that at low urgency (GNOME shows no banner for it)
+    // and swaps the tray picture for a light bulb while it lasts. XEmbed trays without such
+    // a service keep the icon's balloon.
+    notifications_.Notify(title, text, [this, title, text] {
+        if (status_ && status_->TrayIcon() != nullptr)
+            status_->TrayIcon()->showMessage(title, text, QSystemTrayIcon::Information);
+    });
 }
 
 void ProgramWindows::ShowContents(StatusWindowAccess& status)

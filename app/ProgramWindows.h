@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopNotifications.h"
 #include "StartupWindows.h"
 #include "StatusWindowOpeners.h"
 
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<frmSplash> splash_;
     std::unique_ptr<frmOptions> firstRunOptions_;
     std::unique_ptr<frmStatus> status_;
+    DesktopNotifications notifications_;
 };
 
 }  // namespace scratchwell

@@ -1,3 +1,4 @@
+#include "BuildInfo.h"
 #include "EarlyCommandLine.h"
 #include "HeapUse.h"
 #include "InstanceLock.h"
@@ -38,6 +39,11 @@ int main(int argc, char* argv[])
     const WindowSystemChoice windowSystem;
     QApplication app(argc, argv);
     windowSystem.ApplicationCreated();
+    // One identity for the desktop: the Wayland app id names the menu entry, and on X11 the
+    // WM_CLASS class (the application name) is the entry's StartupWMClass, whatever the
+    // program file is called.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(build::AppId));
+    QCoreApplication::setApplicationName(QStringLiteral("scratchwell"));
     // The program ends through the status window's unload (or the splash's Escape), never
     // because its last visible window went away.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -53,6 +59,6 @@ int main(int argc, char* argv[])
     SessionEnd sessionEnd;
     QObject::connect(&sessionEnd, &SessionEnd::ending, [&windows] { windows.EndSession(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&windows] { windows.EndSession(); });
-    Main(state, services, windows, instance, CommandLine(QApplication::arguments().mid(1)));
+    Main(state, services, windows, instance, SwitchesOf(QApplication::arguments().mid(1)));
     return QApplication::exec();
 }

@@ -84,6 +84,41 @@ bool FinishOutput(bool outputOpen)
     return written;
 }
 
+// What the help says when this program cannot see the processes whose open files it keeps.
+QString SightNote(ProcessSight sight)
+{
+    switch (sight) {
+    case ProcessSight::OwnNamespace:
+        return QStringLiteral(
+            "\n\nThis program runs in a process namespace of its own (a sandbox or a container) and sees\n"
+            "no program outside it: files those programs hold open, their working folders and their\n"
+            "sockets are NOT kept. Locked folders and --keep-newer still keep what they keep.");
+    case ProcessSight::OtherUsersHidden:
+        return QStringLiteral(
+            "\n\n/proc is mounted with hidepid: the programs of other users cannot be seen, so files\n"
+            "they hold open and their working folders are NOT kept (their locks and sockets are).");
+    case ProcessSight::None:
+        return QStringLiteral(
+            "\n\n/proc cannot be read: no open file, working folder, socket or lock can be seen, so\n"
+            "nothing in use is kept; only --keep-newer keeps anything.");
+    case ProcessSight::All: break;
+    }
+    return {};
+}
+
+// The line that says what stayed, when anything did.
+std::string KeptLine(const KeptCounts& kept, std::int64_t newerThanMinutes)
+{
+    const auto entries = [](std::size_t n) { return std::to_string(n) + (n == 1 ? " entry" : " entries"); };
+    std::string line = "kept ";
+    if (kept.inUse > 0) line += entries(kept.inUse) + " in use";
+    if (kept.inUse > 0 && kept.newer > 0) line += " and ";
+    if (kept.newer > 0)
+        line += (kept.inUse > 0 ? std::to_string(kept.newer) : entries(kept.newer)) + " changed in the last " +
+                std::to_string(newerThanMinutes) + (newerThanMinutes == 1 ? " minute" : " minutes");
+    return line + "; 'scratchwell-cli list --kept' lists them";
+}
+
 bool IsForbiddenFolder(int refusal)
 {
     return refusal == RefusedRootFolder || refusal == RefusedHomeFolder || refusal == RefusedSystemFolder;
@@ -99,7 +134,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QString::fromLatin1(build::VersionText));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
+    const QString description = QStringLiteral(
         "Counts, lists or clears what lies below the folders Scratchwell watches. Clearing deletes\n"
         "every file and sub-folder found; files whose names end with an excluded extension, the\n"
         "folders that hold them and the watched folders themselves stay. Links below a watched\n"
@@ -107,9 +142,11 @@ int main(int argc, char* argv[])
         "you or root own it. The root folder, your home folder, the folders that hold it and the\n"
         "top-level system folders are never watched, and nothing on another file system below a\n"
         "watched folder is entered.\n"
-        "What is still in use stays too and is not counted: files other programs hold open, folders\n"
-        "they lock (with everything in them), and, with an age set, what changed more recently;\n"
-        "so do the folders that hold such entries.\n"
+        "What is still in use stays too and is not counted: files other programs hold open (in any\n"
+        "of their threads), the folders they work in, the files of live sockets, folders they lock\n"
+        "(with everything in them), and, with an age set, what changed more recently; so do the\n"
+        "folders that hold such entries. A folder a program merely reads is not in use. A clear\n"
+        "that kept anything says so in one line on standard error.\n"
         "\n"
         "Commands:\n"
         "  status   print the number of files and folders found\n"
@@ -121,7 +158,8 @@ int main(int argc, char* argv[])
         "Exit status: 0 on success; 1 when anything found could not be removed, a folder could\n"
         "not be listed, a watched folder was refused or none can be used, or the output could\n"
         "not be written; 2 on a usage error, when no folder is configured or given, or when a\n"
-        "watched folder is one that is never watched."));
+        "watched folder is one that is never watched.");
+    parser.setApplicationDescription(description);
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Displays help on commandline options."));
     parser.addOption(helpOption);
@@ -148,6 +186,7 @@ int main(int argc, char* argv[])
 
     if (!parser.parse(QCoreApplication::arguments())) return UsageError(parser.errorText());
     if (parser.isSet(helpOption)) {
+        parser.setApplicationDescription(description + SightNote(ReadProcessSight()));
         const QByteArray help = parser.helpText().toLocal8Bit();
         WriteOutput(help.constData(), static_cast<std::size_t>(help.size()));
         return FinishOutput(outputOpen) ? ExitDone : ExitFailed;
@@ -226,10 +265,11 @@ int main(int argc, char* argv[])
                                   .newerThanMinutes = keepNewer.value_or(state.KeepNewerThanMinutes)};
     std::vector<ScannedFolder> scanned;
     std::vector<KeptEntry> kept;
+    KeptCounts keptCounts;
     {
         const KeepRule keep(keepOptions);  // the open files and locks, read once the scan first asks
         ScanWatchedFolders(watched, matcher, state.FoundFolders, state.FoundFiles, scanned, &keep,
-                           parser.isSet(keptOption) ? &kept : nullptr);
+                           parser.isSet(keptOption) ? &kept : nullptr, nullptr, nullptr, &keptCounts);
     }
 
     // Like rm's --preserve-root: a slip of the keyboard or of a settings file must not empty the
@@ -302,5 +342,8 @@ int main(int argc, char* argv[])
         });
         if (!refusedAbove) PrintError("cannot remove " + Quoted(failure.path) + ": " + RefusalText(failure.error));
     }
+    // What stays is no failure, but the user should know that something did.
+    keptCounts += keeper.counts();
+    if (keptCounts.total() > 0) PrintError(KeptLine(keptCounts, keepOptions.newerThanMinutes));
     return failed || !failures.empty() ? ExitFailed : ExitDone;
 }

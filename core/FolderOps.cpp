@@ -65,7 +65,7 @@ ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept, Scan
     ScanLists lists;
     lists.held = request.held;
     lists.unchanged = ScanWatchedFolders(watched, exclusions, lists.folders, lists.files, lists.scanned, &keep, kept,
-                                         cache, &request.held);
+                                         cache, &request.held, &lists.kept);
     return lists;
 }
 

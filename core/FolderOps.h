@@ -34,6 +34,7 @@ struct ScanLists {
     // empty, and those lists stay.
     bool unchanged = false;
     ScanCache::ListsMark held;
+    KeptCounts kept;  // what stayed in use or newer (unchanged: as for the lists held)
 };
 
 // What a clear needs: the watched folders as the scan found them, and the found lists, lent to

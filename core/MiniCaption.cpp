@@ -13,4 +13,12 @@ QString MiniCaptionText(qsizetype files, qsizetype folders)
     return text;
 }
 
+QString KeptCaptionText(qsizetype inUse, qsizetype newer)
+{
+    QString text;
+    if (inUse > 0) text += QLatin1Char('\n') + QCoreApplication::translate("MiniCaption", "Kept in use: %1").arg(inUse);
+    if (newer > 0) text += QLatin1Char('\n') + QCoreApplication::translate("MiniCaption", "Kept as changed lately: %1").arg(newer);
+    return text;
+}
+
 }  // namespace scratchwell

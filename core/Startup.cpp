@@ -32,13 +32,18 @@ void ShowTrayNoticeOnce(Services& services, StartupWindows& windows)
 
 }  // namespace
 
-QString CommandLine(const QStringList& argumentsWithoutProgram)
+StartSwitches SwitchesOf(const QStringList& argumentsWithoutProgram)
 {
-    return argumentsWithoutProgram.join(QLatin1Char(' '));
+    StartSwitches switches;
+    for (const QString& argument : argumentsWithoutProgram) {
+        if (argument.compare(QLatin1String("/s"), Qt::CaseInsensitive) == 0) switches.status = true;
+        if (argument.compare(QLatin1String("/l"), Qt::CaseInsensitive) == 0) switches.splashOnly = true;
+    }
+    return switches;
 }
 
 void Main(codeMain& state, Services& services, StartupWindows& windows, InstanceGuard& instance,
-          const QString& commandLine)
+          const StartSwitches& switches)
 {
     bool configuredNow = false;
     // Each start-over is one more pass of this loop.
@@ -75,12 +80,11 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
         break;
     }
 
-    const QString switches = commandLine.toLower();
-    if (!switches.contains(QStringLiteral("/l"))) {
+    if (!switches.splashOnly) {
         windows.LoadStatusWindow();
         QCoreApplication::processEvents();
         // Without a notification area the hidden window could never be reached.
-        const bool shown = switches.contains(QStringLiteral("/s")) || !windows.TrayAvailable();
+        const bool shown = switches.status || !windows.TrayAvailable();
         if (shown) windows.ShowStatusWindow();
         windows.UnloadSplash();
         QCoreApplication::processEvents();

@@ -17,14 +17,19 @@ public:
     virtual bool AnotherInstanceRunning() = 0;
 };
 
-// The program's command line: its arguments, without the program's own path, joined with
-// spaces (the path would otherwise count as a switch whenever it holds "/s" or "/l").
-QString CommandLine(const QStringList& argumentsWithoutProgram);
+// The switches of the program's command line. Each is a whole argument in any case ("/S"
+// counts), never a part of one ("--config=/home/x" holds no "/s"); the program's own path
+// is not among the arguments.
+struct StartSwitches {
+    bool status = false;      // "/s": show the status window
+    bool splashOnly = false;  // "/l": the splash screen alone
+};
+StartSwitches SwitchesOf(const QStringList& argumentsWithoutProgram);
 
 // The start-up sequence: single instance, splash, configuration (first run, missing
 // folders), then the status window as the switches "/l" and "/s" ask. Returns when the
 // event loop is to take over, or after services.programEnd.endNow() was asked for.
 void Main(codeMain& state, Services& services, StartupWindows& windows, InstanceGuard& instance,
-          const QString& commandLine);
+          const StartSwitches& switches);
 
 }  // namespace scratchwell

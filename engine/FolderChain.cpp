@@ -114,7 +114,8 @@ int FolderChain::open(std::string_view relative)
     // Keep the leading folders both paths share; ends of levels sit just past a "/", so a level
     // is shared when the paths agree up to its end.
     const auto limit = std::min(path_.size(), relative.size());
-    const auto mismatch = static_cast<std::size_t>(
+    // Going down from the folder last opened is the common case, and a compare of memory.
+    const auto mismatch = relative.starts_with(path_) ? path_.size() : static_cast<std::size_t>(
         std::mismatch(path_.begin(), path_.begin() + static_cast<std::ptrdiff_t>(limit), relative.begin()).first -
         path_.begin());
     std::size_t shared = 0;

@@ -27,17 +27,22 @@ struct ClearProgress {
 //
 // Nothing outside the watched folders is ever removed, even when the tree changed since the
 // scan: each watched folder is opened again as the scan opened it and must be the very folder
-// the scan listed (else each of its entries fails with RefusedReplaced); each entry is reached
-// from that descriptor, opening each folder below with O_NOFOLLOW and never crossing into
-// another mount, and removed relative to its folder's descriptor; a path whose folders are no
-// longer folders fails. The watched folders themselves are never removed. A read-only folder
-// the user owns is given u+wx when a removal in it is refused, the removal is tried once more,
-// and every such folder that remains gets its mode back at the end.
+// the scan listed (else each of its entries fails with RefusedReplaced). The walk holds a stack
+// of open folders below it, going down by name with O_NOFOLLOW (never into another mount, nor
+// into the home folder or a system folder) and back up through the descriptors it came from,
+// so that nothing is resolved as text and the cost is that of the tree whatever its depth; the
+// folders are taken from the lists' tree, a path is built only for a failure. Before it enters
+// a folder, and every few hundred entries or 10 ms, it checks that each folder on the stack is
+// still in the one above it and the watched folder still where it was: a folder moved out
+// meanwhile is one failure (RefusedMovedOut), and nothing more below it is removed. The watched
+// folders themselves are never removed. A read-only folder the user owns is given u+wx when a
+// removal in it is refused, the removal is tried once more, and every such folder that remains
+// gets its mode back at the end.
 //
 // A watched folder the scan refused for a RefusalCause is a failure of its own, first.
 //
-// With a keeper, what stays at the moment of its removal (and each folder above it) is left in
-// place silently, neither removed nor a failure.
+// With a keeper, what stays at the moment of its removal (and each folder above it, and all
+// below a locked folder) is left in place silently, neither removed nor a failure.
 //
 // With progress, each entry tried is counted there, and a cancel request stops the clear
 // after the entry being removed; the entries not tried are not failures.

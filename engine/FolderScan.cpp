@@ -85,8 +85,9 @@ bool FolderScan::entersFolder(int fd, const std::string& path, const char* name)
     return entersKnown(path, name, subfolder);
 }
 
-FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, FoundPaths* foundFolders,
-                                             const TreeReadAhead::Folder* ahead, const BeforeJudging* beforeJudging)
+FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, FoundPaths::Node node,
+                                             FoundPaths* foundFolders, const TreeReadAhead::Folder* ahead,
+                                             const BeforeJudging* beforeJudging)
 {
     const FolderListing& listing =
         ahead == nullptr    ? read(fd, path)
@@ -103,7 +104,7 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
         return keeper_ != nullptr &&
                keeper_->judge(path, name, item.inode, item.folder()) == ScanKeeper::Verdict::Keep;
     };
-    KeptFiles kept{0, 0, 0, true, keptAges_.size()};
+    KeptFiles kept{0, 0, 0, true, keptAges_.size(), node};
     // The ages the readers read, when they read this very listing (a cache may hand back
     // another it holds); the others are read once the walk is done.
     const bool agesRead = ageRule_ != nullptr && ahead != nullptr && ahead->ages.size() == listing.items.size() &&
@@ -138,9 +139,7 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
             // A folder that stays but not with its contents is still found, and searched; the
             // keeper takes it out of the list once the scan is done.
             if (entered_[ordinal] != 0 && !stays(item, name)) {
-                entry.assign(name);
-                entry.push_back('/');
-                foundFolders->push_back(path, entry);
+                foundFolders->pushFolder(node, name);
                 if (ageRule_ != nullptr) ages_.folders.push_back(ageOf(index));
             }
         } else if (exclusions_.excludes(name)) {
@@ -170,11 +169,15 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
         FolderChain chain(root, nullptr, false);
         // Positions [next, end) of foundFolders still to be descended into, one range per level
         // of the descent; the top range belongs to the deepest folder listed so far.
+        // Each range's folders are in the one whose path is folder's first parentLength bytes:
+        // the path of each folder is made from its parent's, not from the top.
         struct Range {
             std::size_t next;
             std::size_t end;
+            std::size_t parentLength;
         };
         std::vector<Range> pending;
+        std::string folder = path;
         std::size_t before = foundFolders.size();
         // Before the watched folder's own entries are judged (the first judgement waits for
         // what is open), what is open starts to be read, when anything could be, and, without
@@ -190,8 +193,9 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                 ahead->start(below);
             }
         };
-        keptTops_.emplace_back(path, listFolder(root, path, &foundFolders, nullptr, &startReading));
-        if (foundFolders.size() > before) pending.push_back({before, foundFolders.size()});
+        keptTops_.emplace_back(path,
+                               listFolder(root, path, foundFolders.topNode(path), &foundFolders, nullptr, &startReading));
+        if (foundFolders.size() > before) pending.push_back({before, foundFolders.size(), folder.size()});
         const auto keep = [this](std::size_t position, KeptFiles kept) {
             if (keptBelow_.size() <= position) keptBelow_.resize(position + 1);
             keptBelow_[position] = kept;
@@ -204,18 +208,19 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                 continue;
             }
             const std::size_t position = range.next++;
-            const std::string folder = foundFolders[position];
-            if (ahead != nullptr) {
+            folder.resize(range.parentLength);
+            folder.append(foundFolders.nameOf(position));
+            if (ahead != nullptr && folder.size() - path.size() < TreeReadAhead::DeepestAhead) {
                 if (const auto early = ahead->take(folder.substr(path.size()))) {
                     if (early->error != 0) {
                         unlisted_.push_back({folder, early->error});
                         if (cache_ != nullptr) cache_->unopened(root, relative(folder), early->error, folder);
-                        keep(position, {0, 0, 0, true});
+                        keep(position, {0, 0, 0, true, 0, foundFolders.nodeOf(position)});
                         continue;
                     }
                     before = foundFolders.size();
-                    keep(position, listFolder(-1, folder, &foundFolders, early.get()));
-                    if (foundFolders.size() > before) pending.push_back({before, foundFolders.size()});
+                    keep(position, listFolder(-1, folder, foundFolders.nodeOf(position), &foundFolders, early.get()));
+                    if (foundFolders.size() > before) pending.push_back({before, foundFolders.size(), folder.size()});
                     continue;
                 }
             }
@@ -223,12 +228,13 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
             if (fd < 0) {
                 unlisted_.push_back({folder, errno});
                 if (cache_ != nullptr) cache_->unopened(root, relative(folder), errno, folder);
-                keep(position, {0, 0, 0, true});  // cannot be listed: no files, and nothing below it is found
+                // Cannot be listed: no files, and nothing below it is found.
+                keep(position, {0, 0, 0, true, 0, foundFolders.nodeOf(position)});
                 continue;
             }
             before = foundFolders.size();
-            keep(position, listFolder(fd, folder, &foundFolders));
-            if (foundFolders.size() > before) pending.push_back({before, foundFolders.size()});
+            keep(position, listFolder(fd, folder, foundFolders.nodeOf(position), &foundFolders));
+            if (foundFolders.size() > before) pending.push_back({before, foundFolders.size(), folder.size()});
         }
     }
 }
@@ -238,9 +244,13 @@ void FolderScan::handOut(KeptFiles& kept, std::string_view path, FoundPaths& fou
     if (!kept.pending) return;  // never listed, or handed out already
     kept.pending = false;
     std::uint64_t position = kept.offset;
+    const bool byNode = folders_ != nullptr && foundFiles.sharesTreeWith(*folders_);
     for (std::size_t n = 0; n < kept.count; ++n) {
         const std::string_view name = keptNames_.at(position);
-        foundFiles.push_back(path, name);
+        if (byNode)
+            foundFiles.pushFile(kept.node, name);
+        else
+            foundFiles.push_back(path, name);
         if (ageRule_ != nullptr) ages_.files.push_back(keptAges_[kept.firstAge + n]);
         position = keptNames_.next(position, name);
     }
@@ -250,17 +260,12 @@ void FolderScan::handOut(KeptFiles& kept, std::string_view path, FoundPaths& fou
 void FolderScan::reserveKept(FoundPaths& foundFiles) const
 {
     std::size_t text = 0;
-    std::size_t runs = 0;
-    const auto add = [&](const KeptFiles& kept, std::size_t folderLength) {
-        if (!kept.pending || kept.count == 0) return;
-        text += kept.bytes + folderLength;
-        ++runs;
+    const auto add = [&](const KeptFiles& kept) {
+        if (kept.pending) text += kept.bytes;
     };
-    for (const auto& [top, kept] : keptTops_) add(kept, top.size());
-    if (folders_ != nullptr)
-        for (std::size_t position = 0; position < keptBelow_.size() && position < folders_->size(); ++position)
-            add(keptBelow_[position], folders_->folderOf(position).size() + folders_->nameOf(position).size());
-    foundFiles.reserveMore(keptCount_, text, runs);
+    for (const auto& [top, kept] : keptTops_) add(kept);
+    for (const KeptFiles& kept : keptBelow_) add(kept);
+    foundFiles.reserveMore(keptCount_, text, 0);
 }
 
 void FolderScan::ListFiles(std::string& path, FoundPaths& foundFiles)
@@ -279,15 +284,15 @@ void FolderScan::ListFiles(std::string& path, FoundPaths& foundFiles)
 void FolderScan::ListFilesAt(std::size_t position, FoundPaths& foundFiles)
 {
     if (folders_ == nullptr || position >= keptBelow_.size() || !keptBelow_[position].pending) return;
-    std::string folder;
-    folders_->pathInto(position, folder);
+    std::string folder;  // needed only for a list that does not share the folders' tree
+    if (!foundFiles.sharesTreeWith(*folders_)) folders_->pathInto(position, folder);
     handOut(keptBelow_[position], folder, foundFiles);
 }
 
 bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions,
                         FoundPaths& foundFolders, FoundPaths& foundFiles,
                         std::vector<ScannedFolder>& scanned, const KeepRule* keep, std::vector<KeptEntry>* kept,
-                        ScanCache* cache, const ScanCache::ListsMark* held)
+                        ScanCache* cache, const ScanCache::ListsMark* held, KeptCounts* counts)
 {
     scanned.clear();
     // All watched folders are opened first, so that one met below another is known by identity.
@@ -332,9 +337,15 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
     }
 
     foundFolders.clear();
-    foundFiles.clear();
+    foundFiles.shareTreeWith(foundFolders);
     ScanKeeper keeper(keep, kept);
-    FolderScan scan(exclusions, identities, keep != nullptr ? &keeper : nullptr, cache,
+    // Never entered either: the home folder, the folders above it and the system folders, met
+    // through another mount of their file system.
+    std::vector<FolderIdentity> neverEntered = identities;
+    const ForbiddenFolders forbidden = ReadForbiddenFolders();
+    neverEntered.insert(neverEntered.end(), forbidden.home.begin(), forbidden.home.end());
+    neverEntered.insert(neverEntered.end(), forbidden.system.begin(), forbidden.system.end());
+    FolderScan scan(exclusions, std::move(neverEntered), keep != nullptr ? &keeper : nullptr, cache,
                     FolderScan::DefaultReaders(keeper.ageRule() != nullptr));
     for (std::size_t n = 0; n < scanned.size(); ++n) {
         if (fds[n] < 0) continue;
@@ -350,6 +361,7 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
     std::vector<OpenRoot> roots;
     for (std::size_t n = 0; n < scanned.size(); ++n) roots.push_back({scanned[n].path, fds[n]});
     keeper.prune(foundFolders, foundFiles, roots, scan.takeAges());
+    if (counts != nullptr) *counts = keeper.counts();
     closeAll();
     foundFolders.shrink_to_fit();
     foundFiles.shrink_to_fit();

@@ -26,7 +26,8 @@ namespace scratchwell {
 // watched folders themselves: not listed, not entered.
 class FolderScan final {
 public:
-    // watched: the identities of all watched folders of this scan. keeper: what stays because it
+    // watched: the identities of the folders never entered (the watched folders of this scan,
+    // and those never watched at all, as ReadForbiddenFolders gives them). keeper: what stays because it
     // is in use is left out of both lists; null keeps nothing. cache: what an earlier scan read,
     // consulted before each folder is read and updated with what is read now.
     // Without a cache, or with one that holds nothing yet, the folders below each watched
@@ -88,6 +89,7 @@ private:
         std::size_t bytes = 0;  // of the names, without their NULs
         bool pending = false;  // listed, and not handed out yet
         std::size_t firstAge = 0;  // where their age reasons begin in keptAges_
+        FoundPaths::Node node = FoundPaths::NoNode;  // the folder's, in the folders' list
     };
 
     const FolderListing& read(int fd, const std::string& path);
@@ -96,7 +98,7 @@ private:
     // entry is judged; beforeJudging, when given, learns then whether the folder holds anything
     // and the names of the folders entered ("a/").
     using BeforeJudging = std::function<void(bool anyEntry, const std::vector<std::string>& entered)>;
-    KeptFiles listFolder(int fd, const std::string& path, FoundPaths* foundFolders,
+    KeptFiles listFolder(int fd, const std::string& path, FoundPaths::Node node, FoundPaths* foundFolders,
                          const TreeReadAhead::Folder* ahead = nullptr, const BeforeJudging* beforeJudging = nullptr);
     bool enters(const TreeReadAhead::Subfolder& subfolder) const;
     // enters(), telling the cache of a folder left out.
@@ -152,10 +154,12 @@ struct ScannedFolder {
 // changed; the lists are the same as without a cache. held: the mark of the lists the caller
 // holds, when it hands in others to fill (a scan on a thread of its own fills new lists); true
 // is returned, and the lists handed in are left empty, when those held are still right.
+// counts, when given, receives how many entries stayed in use or newer; it is left as it is
+// when true is returned (as many stay as for the lists held).
 bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions,
                         FoundPaths& foundFolders, FoundPaths& foundFiles,
                         std::vector<ScannedFolder>& scanned, const KeepRule* keep = nullptr,
                         std::vector<KeptEntry>* kept = nullptr, ScanCache* cache = nullptr,
-                        const ScanCache::ListsMark* held = nullptr);
+                        const ScanCache::ListsMark* held = nullptr, KeptCounts* counts = nullptr);
 
 }  // namespace scratchwell

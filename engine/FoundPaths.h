@@ -11,13 +11,17 @@
 
 namespace scratchwell {
 
-// A list of paths in order, kept compactly: one arena of bytes holds each folder's text once
-// for the paths that follow one another in it, and each path's own name; a path is built
-// when it is read. A scan appends the entries of one folder together, so a found file costs
-// its name and 12 bytes rather than a string of its own. Copies share the bytes until one of
-// them changes (a copy handed to a worker costs nothing), and may be read on several threads.
+// A list of paths in order, kept as a tree: each folder is a node that holds its parent's index
+// and its own name, each entry its folder's node and its own name, so that a name is held once
+// whatever the depth; a path is built only when it is read. A folder entry (its name ends with
+// "/") is the node of that folder itself. The nodes may be shared by several lists: a scan's
+// folders and files use one tree. Copies share everything until one of them changes (a copy
+// handed to a worker costs nothing), and may be read on several threads.
 class FoundPaths final {
 public:
+    using Node = std::uint32_t;
+    static constexpr Node NoNode = ~Node{0};
+
     FoundPaths() = default;
     // From whole paths, as tests and other lists give them.
     FoundPaths(const std::vector<std::string>& paths);  // NOLINT(google-explicit-constructor)
@@ -29,21 +33,52 @@ public:
     // Appends a whole path, parted after its last "/" that is not its last byte.
     void push_back(std::string_view path);
 
+    // Building a scan's lists, node by node. The tree is added to in place, also when another
+    // list of the same scan shares it (none is read on another thread meanwhile).
+    // A node with no parent whose text is the whole path (a watched folder's, ending with "/").
+    Node topNode(std::string_view path);
+    // Appends the folder name (without "/") in parent, and returns its node.
+    Node pushFolder(Node parent, std::string_view name);
+    // Appends the file name in the folder of that node.
+    void pushFile(Node folder, std::string_view name);
+    // Makes this list use the other's tree (for the files of the folders found into it); this
+    // list is emptied.
+    void shareTreeWith(FoundPaths& other);
+    bool sharesTreeWith(const FoundPaths& other) const
+    {
+        return data_ && other.data_ && data_->tree == other.data_->tree;
+    }
+
     std::size_t size() const { return data_ ? data_->entries.size() : 0; }
     bool empty() const { return size() == 0; }
     std::string operator[](std::size_t index) const;
     std::string front() const { return (*this)[0]; }
     std::string back() const { return (*this)[size() - 1]; }
     // The folder's text (ending with "/") and the name of one entry.
-    std::string_view folderOf(std::size_t index) const;
+    std::string folderOf(std::size_t index) const;
     std::string_view nameOf(std::size_t index) const;
     // Writes the entry's path into path (replacing what it held); saves an allocation in loops.
     void pathInto(std::size_t index, std::string& path) const;
 
+    // The tree: an entry's node (a folder entry's own, a file's folder's), the folder that holds
+    // an entry, a node's parent (NoNode at the top), its name (ending with "/"; a top node's is
+    // its whole path) and its whole path. Two entries with the same folder node are in one folder.
+    Node nodeOf(std::size_t index) const { return data_->entries[index].node; }
+    Node folderNodeOf(std::size_t index) const;
+    Node parentOf(Node node) const { return tree().nodes[node].node; }
+    std::string_view nodeName(Node node) const { return tree().nodeName(node); }
+    void nodePathInto(Node node, std::string& path) const;
+    // Whether the entry is a folder (its name is a name and a "/").
+    bool isFolderEntry(std::size_t index) const
+    {
+        const std::string_view name = nameOf(index);
+        return name.size() > 1 && name.ends_with('/');
+    }
+
     void clear();
     void reserve(std::size_t entries) { own().entries.reserve(entries); }
-    // Room for entries more, with textBytes more of text in folders more runs of one folder's
-    // entries: a list made to measure is not copied again when its room is given back.
+    // Room for entries more, with textBytes more of names in folders more nodes: a list made to
+    // measure is not copied again when its room is given back.
     void reserveMore(std::size_t entries, std::size_t textBytes, std::size_t folders);
     // Gives back the room kept for growing: a scan's lists are kept long and not added to.
     void shrink_to_fit();
@@ -53,7 +88,7 @@ public:
 
     // Changes whenever the entries are made again (a scan's lists keep it when moved).
     const void* identity() const { return data_ ? data_->entries.data() : nullptr; }
-    // Bytes held, for the benchmarks.
+    // Bytes held, for the benchmarks (a tree shared with another list counts in both).
     std::size_t heldBytes() const;
 
     class const_iterator {
@@ -103,43 +138,48 @@ public:
     friend bool operator==(const FoundPaths& a, const FoundPaths& b);
 
 private:
-    // A run of bytes in text_.
-    struct Span {
-        std::uint64_t offset = 0;
-        std::uint64_t length = 0;
-        std::string_view in(const std::string& text) const { return {text.data() + offset, length}; }
-    };
-    // The name's offset in the upper 40 bits, its length in the lower 24; kept as two halves,
-    // so that an entry takes 12 bytes (a list holds at most 2^32 runs of one folder's entries).
+    // A name's offset in the tree's text in the upper 40 bits, its length in the lower 24; kept
+    // as two halves, so that an entry and a node take 12 bytes each.
     static constexpr unsigned LengthBits = 24;
-    struct Entry {
-        Entry() = default;
-        Entry(std::uint64_t folderIndex, std::uint64_t name)
-            : folder(static_cast<std::uint32_t>(folderIndex)),
-              nameHigh(static_cast<std::uint32_t>(name >> 32)),
-              nameLow(static_cast<std::uint32_t>(name))
+    static constexpr std::size_t LongestName = (std::size_t{1} << LengthBits) - 1;
+    struct Packed {
+        Packed() = default;
+        Packed(std::uint32_t index, std::uint64_t name)
+            : node(index), nameHigh(static_cast<std::uint32_t>(name >> 32)), nameLow(static_cast<std::uint32_t>(name))
         {
         }
         std::uint64_t name() const { return std::uint64_t{nameHigh} << 32 | nameLow; }
-        std::uint32_t folder = 0;  // index into folders_
+        std::uint32_t node = 0;  // an entry's node, or a node's parent
         std::uint32_t nameHigh = 0;
         std::uint32_t nameLow = 0;
     };
-    static_assert(sizeof(Entry) == 12);
-    Span nameSpan(const Entry& entry) const
-    {
-        const std::uint64_t name = entry.name();
-        return {name >> LengthBits, name & ((std::uint64_t{1} << LengthBits) - 1)};
-    }
-    std::uint64_t folderIndex(std::string_view folder);
+    static_assert(sizeof(Packed) == 12);
+    // The folder nodes (each its parent's index and its name) and the bytes of every name.
+    struct Tree {
+        std::string text;
+        std::vector<Packed> nodes;
+        std::string_view span(std::uint64_t name) const
+        {
+            return {text.data() + (name >> LengthBits), static_cast<std::size_t>(name & LongestName)};
+        }
+        std::string_view nodeName(Node node) const { return span(nodes[node].name()); }
+        // Appends name to text, and returns its packed place.
+        std::uint64_t addName(std::string_view name);
+        Node addNode(Node parent, std::uint64_t name);
+        std::size_t heldBytes() const { return text.capacity() + nodes.capacity() * sizeof(Packed); }
+    };
+    using Entry = Packed;
 
     struct Data {
-        std::string text;
-        std::vector<Span> folders;
+        std::shared_ptr<Tree> tree;
         std::vector<Entry> entries;
+        Node lastTop = NoNode;  // the top node made last, for folders given as text
     };
-    // The data to change: this list's own, copied first when it is shared.
-    Data& own();
+    const Tree& tree() const { return *data_->tree; }
+    // The data to change: this list's own, copied first when it is shared. withTree: the tree
+    // too, when another list shares it (text given by a caller may name any folder).
+    Data& own(bool withTree = false);
+    Node folderNodeFor(std::string_view folder);
 
     std::shared_ptr<Data> data_;  // null: empty
 };

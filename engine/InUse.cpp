@@ -8,7 +8,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <linux/kcmp.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -40,6 +42,13 @@ bool IsNumber(std::string_view text)
     return true;
 }
 
+template <typename T>
+bool ParseNumber(std::string_view text, int base, T& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
 // Calls each(name) for the entries of the folder open at fd; a buffer on the stack, no DIR
 // (whose 32 KiB buffer would be allocated for each process at every read).
 template <typename Each>
@@ -57,26 +66,123 @@ void ForEachName(int fd, Each each)
     }
 }
 
-// Adds what one process has open: the object behind each fd entry (stat follows the entry to
-// the open object itself, whatever its path has become) and its working folder.
-void AddProcess(int procFd, const char* pid, EntryIdSet& open)
+// Adds the object behind the entry name of the folder open at dirFd.
+void AddObject(int dirFd, const char* name, EntryIdSet& open)
+{
+    struct stat st {};
+    if (::fstatat(dirFd, name, &st, 0) == 0) open.insert({st.st_dev, st.st_ino});
+}
+
+// Adds the files open in the descriptor table listed at procFd/path (stat follows each entry to
+// the open object itself, whatever its path has become). A folder open as a descriptor is no
+// use of it: indexers, backup tools and other scans hold folders that way while they crawl;
+// only a working folder keeps a folder, and an open file keeps the folders above it.
+// Sockets, pipes and other anonymous objects live on devices of their own: they never match an
+// entry below a folder, so they need no filtering. False when the table could not be listed.
+bool AddDescriptors(int procFd, const std::string& path, EntryIdSet& open)
+{
+    const Descriptor fds(::openat(procFd, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fds.get() < 0) return false;  // another user's process, or gone
+    ForEachName(fds.get(), [&](const dirent64& e) {
+        if (!IsNumber(e.d_name)) return;
+        struct stat st {};
+        if (::fstatat(fds.get(), e.d_name, &st, 0) == 0 && !S_ISDIR(st.st_mode)) open.insert({st.st_dev, st.st_ino});
+    });
+    return true;
+}
+
+// Whether the tasks first and second share what kind names (KCMP_FILES: the descriptor table,
+// KCMP_FS: working and root folder).
+enum class Sharing { Shared, Apart, Unknown };
+Sharing Compare(long first, long second, int kind)
+{
+    const long result = ::syscall(SYS_kcmp, static_cast<pid_t>(first), static_cast<pid_t>(second), kind, 0, 0);
+    return result == 0 ? Sharing::Shared : result > 0 ? Sharing::Apart : Sharing::Unknown;
+}
+
+// Adds what the threads of the process pid hold beyond its main thread: a thread may have
+// unshared its descriptor table or its working folder, and once the main thread has ended, its
+// own entries show nothing at all. A thread that shares a table with one already read is not
+// read again (most share everything with the main thread), when that can be told: the kernel
+// compares tasks by the numbers of this process's own pid namespace (comparable: /proc numbers
+// them alike), and only where it lets this process inspect both. Once a thread cannot be
+// inspected, the others of the process are not tried either.
+void AddThreads(int procFd, const char* pid, bool mainThreadGone, bool comparable, EntryIdSet& open)
+{
+    const std::string tasks = std::string(pid) + "/task";
+    const Descriptor listing(::openat(procFd, tasks.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (listing.get() < 0) return;
+    long leader = 0;
+    ParseNumber(std::string_view(pid), 10, leader);
+    // The threads whose tables were read, a few at most: beyond them each thread is compared
+    // with the last (threads that unshare one are rare).
+    constexpr std::size_t Compared = 4;
+    std::vector<long> filesRead, fsRead;
+    if (!mainThreadGone) filesRead.push_back(leader), fsRead.push_back(leader);
+    bool barred = false;
+    ForEachName(listing.get(), [&](const dirent64& e) {
+        long tid = 0;
+        if (barred || !IsNumber(e.d_name) || !ParseNumber(std::string_view(e.d_name), 10, tid) || tid == leader) return;
+        const auto readBefore = [&](std::vector<long>& read, int kind) {
+            if (!comparable) return false;
+            for (auto other = read.rbegin(); other != read.rend(); ++other) {
+                const Sharing sharing = Compare(*other, tid, kind);
+                if (sharing == Sharing::Shared) return true;
+                if (sharing == Sharing::Unknown) return false;
+            }
+            return false;
+        };
+        const auto remember = [&](std::vector<long>& read) {
+            if (read.size() == Compared) read.erase(read.begin() + (mainThreadGone ? 0 : 1));
+            read.push_back(tid);
+        };
+        const std::string task = tasks + '/' + e.d_name;
+        if (!readBefore(filesRead, KCMP_FILES)) {
+            if (!AddDescriptors(procFd, task + "/fd", open)) {
+                barred = errno == EACCES || errno == EPERM;
+                return;
+            }
+            remember(filesRead);
+        }
+        if (!readBefore(fsRead, KCMP_FS)) {
+            struct stat st {};
+            if (::fstatat(procFd, (task + "/cwd").c_str(), &st, 0) == 0) {
+                open.insert({st.st_dev, st.st_ino});
+            } else if (errno == EACCES || errno == EPERM) {
+                barred = true;
+                return;
+            }
+            AddObject(procFd, (task + "/root").c_str(), open);
+            remember(fsRead);
+        }
+    });
+}
+
+// Adds what one process has open: its descriptors, its working and root folders, and those of
+// its threads where they differ. comparable: as for AddThreads.
+void AddProcess(int procFd, const char* pid, bool comparable, EntryIdSet& open)
 {
     std::string entry(pid);
     const std::size_t pidLength = entry.size();
     struct stat st {};
-    // The descriptors first: a process whose descriptors may not be looked at (another user's,
-    // or gone) does not show its working folder either, and most of a machine's processes are
-    // such to an ordinary user: one failed lookup each rather than two.
-    const Descriptor fds(::openat(procFd, entry.append("/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fds.get() < 0) return;
+    const bool cwdRead = ::fstatat(procFd, entry.append("/cwd").c_str(), &st, 0) == 0;
+    const int cwdError = cwdRead ? 0 : errno;
+    if (cwdRead) open.insert({st.st_dev, st.st_ino});
+    // Another user's process (or one that is not to be inspected): its root folder and the
+    // objects behind its descriptors are out of reach alike.
+    if (cwdError == EACCES || cwdError == EPERM) return;
     entry.resize(pidLength);
-    if (::fstatat(procFd, entry.append("/cwd").c_str(), &st, 0) == 0) open.insert({st.st_dev, st.st_ino});
-    ForEachName(fds.get(), [&](const dirent64& e) {
-        if (!IsNumber(e.d_name)) return;
-        // Sockets, pipes and other anonymous objects live on devices of their own: they never
-        // match an entry below a folder, so they need no filtering.
-        if (::fstatat(fds.get(), e.d_name, &st, 0) == 0) open.insert({st.st_dev, st.st_ino});
-    });
+    AddObject(procFd, entry.append("/root").c_str(), open);
+    // A main thread that has ended has no working folder any more while its process lives on.
+    const bool mainThreadGone = cwdError == ENOENT;
+    entry.resize(pidLength);
+    if (!AddDescriptors(procFd, entry.append("/fd"), open) && !mainThreadGone) return;
+
+    // The task folder has a link for each thread beside its own two: one stat tells a process
+    // of one thread, most of them, which needs no more.
+    entry.resize(pidLength);
+    if (!mainThreadGone && (::fstatat(procFd, entry.append("/task").c_str(), &st, 0) != 0 || st.st_nlink <= 3)) return;
+    AddThreads(procFd, pid, mainThreadGone, comparable, open);
 }
 
 // The processes are read by a few threads at once when there are many: looking at /proc costs
@@ -90,7 +196,12 @@ void ReadOpenFiles(EntryIdSet& open, ProcessMemo* memo)
     if (proc.get() < 0) return;
     const Descriptor listing(::openat(proc.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (listing.get() < 0) return;
-    const std::string self = std::to_string(::getpid());
+    // This process as the /proc mounted here numbers it, which need not be its own pid namespace.
+    char selfLink[32] = {};
+    const ssize_t selfLength = ::readlinkat(proc.get(), "self", selfLink, sizeof selfLink - 1);
+    const std::string ownPid = std::to_string(::getpid());
+    const std::string self = selfLength > 0 ? std::string(selfLink, static_cast<std::size_t>(selfLength)) : ownPid;
+    const bool comparable = self == ownPid;
     std::vector<std::string> pids;
     ForEachName(listing.get(), [&](const dirent64& e) {
         if (!IsNumber(e.d_name) || self == e.d_name) return;
@@ -107,9 +218,9 @@ void ReadOpenFiles(EntryIdSet& open, ProcessMemo* memo)
         std::vector<std::jthread> workers;
         for (std::size_t t = 1; t < threads; ++t)
             workers.emplace_back([&, t] {
-                for (std::size_t i = t; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), found[t]);
+                for (std::size_t i = t; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), comparable, found[t]);
             });
-        for (std::size_t i = 0; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), found[0]);
+        for (std::size_t i = 0; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), comparable, found[0]);
     }
     for (EntryIdSet& part : found) open.merge(part);
 }
@@ -147,14 +258,97 @@ std::string_view NextField(std::string_view& text)
     return field;
 }
 
-template <typename T>
-bool ParseNumber(std::string_view text, int base, T& value)
+
+// Whether the fields of a /proc/PID/stat text mark a kernel thread.
+bool IsKernelThreadStat(std::string_view fields)
 {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return error == std::errc() && end == text.data() + text.size();
+    // "PID (COMMAND) STATE PPID PGRP SESSION TTY TPGID FLAGS ...": the command may hold blanks
+    // and parentheses, the fields after its last ")" do not.
+    const auto close = fields.rfind(')');
+    if (close == std::string_view::npos) return false;
+    fields.remove_prefix(close + 1);
+    for (int skip = 0; skip < 6; ++skip) NextField(fields);
+    unsigned long flags = 0;
+    return ParseNumber(NextField(fields), 10, flags) && (flags & KernelThreadFlag) != 0;
+}
+
+// Adds the socket files that live sockets are bound to.
+void AddBoundSockets(EntryIdSet& open)
+{
+    std::vector<std::string> paths = ParseBoundSocketPaths(ReadWholeFile("/proc/net/unix"));
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());  // a server's accepted connections repeat its path
+    for (const std::string& path : paths) {
+        // The file at that path now, never following a link: a stale socket file left in place
+        // of one bound elsewhere is kept too (nothing tells the two apart by path).
+        struct stat st {};
+        if (path.starts_with('/') &&
+            ::fstatat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0 && S_ISSOCK(st.st_mode))
+            open.insert({st.st_dev, st.st_ino});
+    }
 }
 
 }  // namespace
+
+std::vector<std::string> ParseBoundSocketPaths(std::string_view table)
+{
+    // "0000000012345678: 00000002 00000000 00010000 0001 01 23456 /run/user/1000/bus": the path
+    // follows the inode after one blank; unnamed sockets have none, abstract ones begin with
+    // "@". The kernel prints a path as it is, so a newline in it continues on the next line.
+    std::vector<std::string> paths;
+    bool inPath = false;
+    while (!table.empty()) {
+        const auto newline = table.find('\n');
+        const std::string_view line = table.substr(0, newline);
+        table.remove_prefix(newline == std::string_view::npos ? table.size() : newline + 1);
+
+        std::string_view fields = line;
+        const std::string_view number = NextField(fields);
+        const bool record = number.size() > 1 && number.ends_with(':') &&
+                            number.find_first_not_of("0123456789abcdefABCDEF") == number.size() - 1;
+        if (!record) {
+            if (inPath) paths.back().append("\n").append(line);
+            continue;
+        }
+        inPath = false;
+        for (int skip = 0; skip < 6; ++skip) NextField(fields);  // RefCount ... Inode
+        if (fields.size() < 2 || fields.front() != ' ' || fields[1] == '@') continue;
+        paths.emplace_back(fields.substr(1));
+        inPath = true;
+    }
+    return paths;
+}
+
+ProcessSight ReadProcessSight()
+{
+    if (ReadWholeFile("/proc/self/stat").empty()) return ProcessSight::None;
+    // The kernel's thread maker is pid 2 in the first pid namespace, and kernel threads show in
+    // that namespace alone: seeing it means seeing every process.
+    if (IsKernelThreadStat(ReadWholeFile("/proc/2/stat"))) return ProcessSight::All;
+    // It is root's: hidden from other users when /proc is mounted with hidepid.
+    const std::string mounts = ReadWholeFile("/proc/self/mountinfo");
+    for (std::string_view rest = mounts; !rest.empty();) {
+        const auto newline = rest.find('\n');
+        std::string_view line = rest.substr(0, newline);
+        rest.remove_prefix(newline == std::string_view::npos ? rest.size() : newline + 1);
+        // "26 32 0:24 / /proc rw,relatime - proc proc rw,hidepid=invisible"
+        NextField(line), NextField(line), NextField(line), NextField(line);
+        if (NextField(line) != "/proc") continue;
+        const auto separator = line.find(" - ");
+        if (separator == std::string_view::npos) continue;
+        std::string_view after = line.substr(separator + 3);
+        if (NextField(after) != "proc") continue;
+        NextField(after);
+        for (std::string_view options = NextField(after); !options.empty();) {
+            const auto comma = options.find(',');
+            const std::string_view option = options.substr(0, comma);
+            options.remove_prefix(comma == std::string_view::npos ? options.size() : comma + 1);
+            if (option.starts_with("hidepid=") && option != "hidepid=0" && option != "hidepid=off")
+                return ProcessSight::OtherUsersHidden;
+        }
+    }
+    return ProcessSight::OwnNamespace;
+}
 
 EntryIdSet ParseFlockTable(std::string_view table)
 {
@@ -195,20 +389,13 @@ bool ProcessMemo::isKernelThread(int procFd, const char* pid, ino_t entryInode)
         known->second.met = true;
         return known->second.kernel;
     }
-    // "PID (COMMAND) STATE PPID PGRP SESSION TTY TPGID FLAGS ...": the command may hold blanks
-    // and parentheses, the fields after its last ")" do not.
     char text[512];
     const Descriptor stat(::openat(procFd, (std::string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
     const ssize_t n = stat.get() < 0 ? -1 : ::read(stat.get(), text, sizeof text);
     if (n <= 0) return false;  // gone: looked at as any other process, and found holding nothing
-    std::string_view fields(text, static_cast<std::size_t>(n));
-    const auto close = fields.rfind(')');
-    if (close == std::string_view::npos) return false;
-    fields.remove_prefix(close + 1);
-    for (int skip = 0; skip < 6; ++skip) NextField(fields);
-    unsigned long flags = 0;
-    if (!ParseNumber(NextField(fields), 10, flags)) return false;
-    const bool kernel = (flags & KernelThreadFlag) != 0;
+    const std::string_view fields(text, static_cast<std::size_t>(n));
+    if (fields.rfind(')') == std::string_view::npos) return false;
+    const bool kernel = IsKernelThreadStat(fields);
     known_.insert_or_assign(number, Known{entryInode, kernel, true});
     return kernel;
 }
@@ -222,7 +409,10 @@ void ProcessMemo::endRead()
 InUseSet InUseSet::Read(bool openFiles, bool locks, ProcessMemo* memo)
 {
     InUseSet set;
-    if (openFiles) ReadOpenFiles(set.open_, memo);
+    if (openFiles) {
+        ReadOpenFiles(set.open_, memo);
+        AddBoundSockets(set.open_);
+    }
     if (locks) set.locked_ = ReadFlockTable();
     set.fillFilter();
     return set;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <unordered_map>
@@ -55,11 +56,13 @@ private:
     std::unordered_map<long, Known> known_;
 };
 
-// What other programs use at one moment: the objects open in any process this user may
-// inspect (every descriptor and working folder under /proc/PID, resolved to device and inode,
-// never by path text; processes that cannot be inspected are skipped), and the objects that
-// carry a BSD lock (flock) in the system's lock table. Reading takes no lock. This process's
-// own descriptors are left out: they are the scan's and the clear's own folders.
+// What other programs use at one moment: the objects in use by any process this user may
+// inspect (the files open in the descriptor tables of the process and of each of its threads,
+// and their working and root folders, under /proc/PID, resolved to device and inode, never by
+// path text; processes that cannot be inspected are skipped), the socket files that live Unix
+// sockets are bound to (/proc/net/unix), and the objects that carry a BSD lock (flock) in the
+// system's lock table. A folder open only as a descriptor is not in use. Reading takes no lock.
+// This process's own descriptors are left out: they are the scan's and the clear's own folders.
 class InUseSet final {
 public:
     // openFiles / locks: which of the two tables to read. memo, when given, spares looking at
@@ -95,6 +98,19 @@ private:
     std::array<std::uint64_t, FilterBits / 64> filter_{};
     std::vector<dev_t> openDevices_;
 };
+
+// The paths in /proc/net/unix text that sockets are bound to (abstract names left out), in
+// the table's order.
+std::vector<std::string> ParseBoundSocketPaths(std::string_view table);
+
+// How much of the system's processes this program sees, and so whose open files it can keep.
+enum class ProcessSight {
+    All,               // every process (those of other users only as far as it may inspect them)
+    OtherUsersHidden,  // its user's own: /proc is mounted with hidepid
+    OwnNamespace,      // those of its own pid namespace only, as in a sandbox or container
+    None,              // none: /proc cannot be read
+};
+ProcessSight ReadProcessSight();
 
 // The objects that hold a granted BSD lock in /proc/locks text; POSIX, open-file-description
 // and lease entries, and waiters ("->"), do not count.

@@ -111,33 +111,111 @@ bool KeepRule::isLockedFolder(int fd) const
     return ::fstat(fd, &st) == 0 && isLocked({st.st_dev, st.st_ino});
 }
 
-bool ClearKeeper::keeps(int parentFd, std::size_t depth, std::string_view path, const char* name)
+namespace {
+
+KeepOptions AgesOnly(KeepOptions options)
 {
-    if (!rule_.active()) return false;
-    const bool folder = path.ends_with('/');
-    if (folder && keptFolders_.contains(std::string(path))) return true;
-    const std::string_view parentPath = path.substr(0, path.rfind('/', path.size() - 2) + 1);
-    if (parentPath != folder_) enterFolder(parentFd, parentPath);
-    // Folders are few: each is read, for its lock as well.
-    const KeepReason reason = folder || rule_.needsTimes() ? rule_.check(parentFd, name, nullptr)
-                                                           : fileReason(parentFd, name);
-    if (reason != KeepReason::None || underLockedFolder(parentFd, depth, parentPath)) {
-        keepFoldersAbove(path);
-        return true;
-    }
-    return false;
+    options.keepOpen = false;
+    return options;
 }
 
-void ClearKeeper::enterFolder(int fd, std::string_view path)
+}  // namespace
+
+ClearKeeper::ClearKeeper(const KeepOptions& options, std::chrono::milliseconds reread)
+    : keepOpen_(options.keepOpen), ages_(AgesOnly(options)), reread_(reread)
 {
-    folder_ = path;
+}
+
+ClearKeeper::~ClearKeeper()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (rereader_.joinable()) rereader_.join();
+}
+
+// One read of the open files and locks, added to what the reads before it saw.
+void ClearKeeper::readOnce()
+{
+    const KeepRule now(KeepOptions{.keepOpen = true, .newerThanMinutes = 0, .nowNs = 0});
+    const EntryIdSet& open = now.openFiles().openIds();
+    const EntryIdSet& locked = now.lockedIds();
+    std::shared_ptr<const Seen> before;
+    {
+        const std::lock_guard lock(mutex_);
+        before = latest_;
+    }
+    auto seen = before ? std::make_shared<Seen>(*before) : std::make_shared<Seen>();
+    seen->open.insert(open.begin(), open.end());
+    seen->locked.insert(locked.begin(), locked.end());
+    for (const EntryId& id : open)
+        if (std::find(seen->openDevices.begin(), seen->openDevices.end(), id.device) == seen->openDevices.end())
+            seen->openDevices.push_back(id.device);
+    const std::lock_guard lock(mutex_);
+    latest_ = std::move(seen);
+    reads_.fetch_add(1);
+}
+
+void ClearKeeper::rereadLoop()
+{
+    auto next = std::chrono::steady_clock::now() + reread_;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            if (wake_.wait_until(lock, next, [this] { return stopping_; })) return;
+        }
+        // The next read is due reread after this one began, however long this one takes.
+        next = std::chrono::steady_clock::now() + reread_;
+        readOnce();
+    }
+}
+
+const ClearKeeper::Seen& ClearKeeper::seen()
+{
+    if (!seen_) {
+        readOnce();  // the first read before the first removal
+        rereader_ = std::thread([this] { rereadLoop(); });
+    }
+    if (!seen_ || reads_.load(std::memory_order_acquire) != seenReads_) {
+        const std::lock_guard lock(mutex_);
+        seen_ = latest_;
+        seenReads_ = reads_.load();
+    }
+    return *seen_;
+}
+
+bool ClearKeeper::isLockedFolder(const FolderIdentity& identity)
+{
+    if (!keepOpen_) return false;
+    const Seen& now = seen();
+    return !now.locked.empty() && now.locked.contains({identity.device, identity.inode});
+}
+
+void ClearKeeper::beginFolder(int fd)
+{
+    folderFd_ = fd;
     inodes_.clear();
+    listed_ = false;
     struct stat st {};
-    mayHoldOpen_ = rule_.keepsOpen() && (::fstat(fd, &st) != 0 || rule_.openFiles().anyOpenOn(st.st_dev) ||
-                                         rule_.anyLocked());
+    folderKnown_ = ::fstat(fd, &st) == 0;
     device_ = st.st_dev;
-    if (!mayHoldOpen_ || rule_.needsTimes()) return;
-    const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    lookAgain();
+}
+
+// Whether anything open or locked may lie in the folder begun last, by what the reads so far
+// saw; when so, its names' inodes are listed once (the names keep their inodes whatever is read).
+void ClearKeeper::lookAgain()
+{
+    if (!keepOpen_) return;
+    const Seen& now = seen();
+    folderReads_ = seenReads_;
+    mayHoldOpen_ = !folderKnown_ || !now.locked.empty() ||
+                   std::find(now.openDevices.begin(), now.openDevices.end(), device_) != now.openDevices.end();
+    if (!mayHoldOpen_ || listed_ || ages_.needsTimes()) return;
+    listed_ = true;
+    const int listing = ::openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return;
     DIR* dir = ::fdopendir(listing);
     if (dir == nullptr) {
@@ -148,46 +226,50 @@ void ClearKeeper::enterFolder(int fd, std::string_view path)
     ::closedir(dir);
 }
 
-// A file of the folder entered last, by the inode its listing gave (read afresh when the name
+KeepReason ClearKeeper::reason(int fd, const char* name, bool folder, std::int64_t changedNs)
+{
+    if (!active()) return KeepReason::None;
+    if (fd != folderFd_)
+        beginFolder(fd);
+    else if (keepOpen_ && reads_.load(std::memory_order_relaxed) != folderReads_)
+        lookAgain();
+    if (!folder && !ages_.needsTimes()) return fileReason(fd, name);
+    // Folders are few: each is read, for its lock as well; with the age rule every entry is.
+    struct statx st {};
+    if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO | STATX_MTIME | STATX_CTIME, &st) != 0)
+        return errno == ENOENT || !ages_.needsTimes() ? KeepReason::None : KeepReason::Newer;
+    if (keepOpen_) {
+        const Seen& now = seen();
+        const EntryId id{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
+        if (now.locked.contains(id)) return KeepReason::Locked;
+        if (now.open.contains(id)) return KeepReason::Open;
+    }
+    if (ages_.needsTimes()) {
+        // Status changes count (a rename, a new link, chmod), access does not: reading keeps nothing.
+        if (changedNs < 0)
+            changedNs = std::max(Nanoseconds(st.stx_mtime), Nanoseconds(st.stx_ctime));
+        if (ages_.isNewer(changedNs)) return KeepReason::Newer;
+    }
+    return KeepReason::None;
+}
+
+// A file of the folder begun last, by the inode its listing gave (read afresh when the name
 // was not in it).
-KeepReason ClearKeeper::fileReason(int parentFd, const char* name) const
+KeepReason ClearKeeper::fileReason(int fd, const char* name)
 {
     if (!mayHoldOpen_) return KeepReason::None;
+    const Seen& now = seen();
+    EntryId id{device_, 0};
     const auto found = inodes_.find(name);
-    if (found == inodes_.end()) return rule_.check(parentFd, name, nullptr);
-    const EntryId id{device_, found->second};
-    if (rule_.isLocked(id)) return KeepReason::Locked;
-    return rule_.openReason(id);
-}
-
-// Whether the folder behind parentFd, or one above it up to the watched folder, is locked
-// now. Walks up through "..", relative to the descriptor, only when the lock table has entries.
-bool ClearKeeper::underLockedFolder(int parentFd, std::size_t depth, std::string_view parentPath)
-{
-    if (!rule_.anyLocked()) return false;
-    const auto known = lockedAbove_.find(std::string(parentPath));
-    if (known != lockedAbove_.end()) return known->second;
-    bool locked = rule_.isLockedFolder(parentFd);
-    int fd = parentFd;
-    for (std::size_t up = 0; !locked && up < depth; ++up) {
-        const int above = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd != parentFd) ::close(fd);
-        fd = above;
-        if (fd < 0) break;
-        locked = rule_.isLockedFolder(fd);
+    if (found != inodes_.end()) {
+        id.inode = found->second;
+    } else {
+        struct stat st {};
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return KeepReason::None;
+        id = {st.st_dev, st.st_ino};
     }
-    if (fd >= 0 && fd != parentFd) ::close(fd);
-    lockedAbove_.emplace(parentPath, locked);
-    return locked;
-}
-
-void ClearKeeper::keepFoldersAbove(std::string_view path)
-{
-    if (path.ends_with('/')) path.remove_suffix(1);
-    for (auto slash = path.rfind('/'); slash != std::string_view::npos && slash > 0; slash = path.rfind('/')) {
-        path = path.substr(0, slash);
-        if (!keptFolders_.emplace(std::string(path) + '/').second) break;  // and all above it already
-    }
+    if (now.locked.contains(id)) return KeepReason::Locked;
+    return now.open.contains(id) ? KeepReason::Open : KeepReason::None;
 }
 
 }  // namespace scratchwell

@@ -1,7 +1,16 @@
 #pragma once
 
 #include "InUse.h"
+#include "WatchedFolder.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <mutex>
@@ -18,6 +27,27 @@ enum class KeepReason { None, Open, Locked, Newer, Excluded };
 // "open", "locked", "newer", "excluded" ("" for None).
 std::string_view KeepReasonName(KeepReason reason);
 
+// How many entries stayed because they are in use (open, a working folder, a live socket's
+// file, locked) or changed lately; excluded files are not counted.
+struct KeptCounts {
+    std::size_t inUse = 0;
+    std::size_t newer = 0;
+
+    std::size_t total() const { return inUse + newer; }
+    void add(KeepReason reason)
+    {
+        if (reason == KeepReason::Newer) ++newer;
+        else if (reason == KeepReason::Open || reason == KeepReason::Locked) ++inUse;
+    }
+    KeptCounts& operator+=(const KeptCounts& other)
+    {
+        inUse += other.inUse;
+        newer += other.newer;
+        return *this;
+    }
+    bool operator==(const KeptCounts&) const = default;
+};
+
 struct KeepOptions {
     bool keepOpen = true;               // files other programs hold open, folders they flock
     std::int64_t newerThanMinutes = 0;  // entries changed less than this long ago; 0 is off
@@ -27,7 +57,8 @@ struct KeepOptions {
 // One moment's answer to "is this entry still in use": the open files read when it is first
 // asked about an entry or when the caller starts the read beside its work (a scan that meets no
 // entry reads nothing under /proc), the lock table read beside the caller's work from then on
-// (it can take the kernel a while), and the time at construction. Thread-safe, so a scan may share it between threads.
+// (it can take the kernel a while), and the time at construction. Thread-safe, so a scan may
+// share it between threads.
 class KeepRule final {
 public:
     // processes, when given, is the memo of earlier reads of /proc (it outlives the rule).
@@ -62,6 +93,8 @@ public:
 
     // True when the folder behind fd carries a BSD lock.
     bool isLockedFolder(int fd) const;
+    // Whether a change at that time (since 1970) is newer than the age rule allows.
+    bool isNewer(std::int64_t changedNs) const { return newerThanNs_ > 0 && changedNs > cutoffNs_; }
 
     const InUseSet& openFiles() const
     {
@@ -92,33 +125,77 @@ private:
 };
 
 // The clear's second look, just before each removal, against the open files and locks of that
-// moment: an entry that stays takes the folders above it along, so that no removal of a folder
-// that still holds it is tried (and none is reported as a failure).
+// moment: the open files and the lock table are read when the clear first asks, and again every
+// reread while it runs (beside it, on a thread of its own); an entry seen open or locked by any
+// read so far stays. The caller keeps the folders above an entry that stays, and everything
+// below a locked folder.
 class ClearKeeper final {
 public:
-    explicit ClearKeeper(const KeepOptions& options) : rule_(options) {}
+    static constexpr std::chrono::milliseconds DefaultReread{250};
 
-    bool active() const { return rule_.active(); }
+    explicit ClearKeeper(const KeepOptions& options, std::chrono::milliseconds reread = DefaultReread);
+    ~ClearKeeper();
+    ClearKeeper(const ClearKeeper&) = delete;
+    ClearKeeper& operator=(const ClearKeeper&) = delete;
 
-    // path: the entry's full path (a folder's ends with "/"); name: its name in the folder behind
-    // parentFd, which lies depth folders below its watched folder (0: the watched folder itself).
-    bool keeps(int parentFd, std::size_t depth, std::string_view path, const char* name);
+    bool active() const { return keepOpen_ || ages_.needsTimes(); }
+    bool judgesAges() const { return ages_.needsTimes(); }
+
+    // Whether the folder with that identity carries a lock in any read so far.
+    bool isLockedFolder(const FolderIdentity& identity);
+    // Begins the entries of the folder behind fd: the entries asked about next are in it.
+    void beginFolder(int fd);
+    // Why the entry name of the folder begun last, behind fd, stays (None: it goes). For a folder
+    // the clear has entered, changedNs is the last change it had before the clear changed it (its
+    // own removals give it a new time); -1 reads its times now.
+    KeepReason reason(int fd, const char* name, bool folder, std::int64_t changedNs = -1);
+    // Whether a change at that time makes an entry newer than the age rule allows.
+    bool isNewer(std::int64_t changedNs) const { return ages_.isNewer(changedNs); }
+
+    // The reads of the open files and locks made so far.
+    std::size_t reads() const { return reads_.load(); }
+
+    // The entries kept so far for a reason of their own (the folders above them aside).
+    const KeptCounts& counts() const { return counts_; }
+    // Counts an entry the clear leaves for that reason.
+    void count(KeepReason reason) { counts_.add(reason); }
 
 private:
-    bool underLockedFolder(int parentFd, std::size_t depth, std::string_view parentPath);
-    void keepFoldersAbove(std::string_view path);
-    void enterFolder(int fd, std::string_view path);
-    KeepReason fileReason(int parentFd, const char* name) const;
+    // What any read so far saw open or locked.
+    struct Seen {
+        EntryIdSet open;
+        EntryIdSet locked;
+        std::vector<dev_t> openDevices;
+    };
+    const Seen& seen();
+    void readOnce();
+    void rereadLoop();
+    KeepReason fileReason(int fd, const char* name);
+    void lookAgain();
 
-    KeepRule rule_;
+    bool keepOpen_;
+    KeepRule ages_;  // the age rule alone; the open files are read here
+    std::chrono::milliseconds reread_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool stopping_ = false;
+    std::shared_ptr<const Seen> latest_;  // under mutex_
+    std::atomic<std::size_t> reads_{0};
+    std::thread rereader_;
+    std::shared_ptr<const Seen> seen_;  // the caller's copy of latest_
+    std::size_t seenReads_ = 0;
+
+    KeptCounts counts_;
     // The folder whose entries are being removed: its device, and its names' inodes when
     // anything open lies on that device (one listing costs far less than a stat per entry).
-    std::string folder_;
+    int folderFd_ = -1;
+    std::size_t folderReads_ = 0;  // the reads when it was begun
     dev_t device_ = 0;
+    bool folderKnown_ = false;
     bool mayHoldOpen_ = false;
+    bool listed_ = false;  // inodes_ holds its names
     std::unordered_map<std::string, ino_t> inodes_;
-    std::unordered_set<std::string> keptFolders_;
-    std::unordered_map<std::string, bool> lockedAbove_;  // by folder path
 };
 
 }  // namespace scratchwell

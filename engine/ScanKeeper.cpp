@@ -30,7 +30,7 @@ void ScanKeeper::beginFolder(const EntryId& identity, const std::string& path)
 {
     if (!active() || !rule_->keepsOpen()) return;
     device_ = identity.device;
-    if (listed_.size() >= FoldersBeforeLocksAreAwaited) {
+    if (listed_.size() >= FoldersBeforeLocksAreAwaited || listedPaths_.size() >= PathBytesBeforeLocksAreAwaited) {
         if (rule_->isLocked(identity)) lockedLater_.push_back(path);
         return;
     }
@@ -45,27 +45,24 @@ ScanKeeper::Verdict ScanKeeper::judge(const std::string& folderPath, std::string
     const KeepReason reason = rule_->openReason({device_, inode});
     if (reason == KeepReason::None) return Verdict::List;
     holders_.insert(folderPath);
-    record(folderPath, name, folder, reason);
-    if (!folder) return Verdict::Keep;
-    std::string path = folderPath;
-    path.append(name).push_back('/');
-    stays_.insert(std::move(path));
-    return Verdict::KeepInside;
-}
-
-void ScanKeeper::excluded(const std::string& folderPath, std::string_view name)
-{
-    if (kept_ != nullptr) record(folderPath, name, false, KeepReason::Excluded);
-}
-
-void ScanKeeper::record(const std::string& folderPath, std::string_view name, bool folder, KeepReason reason)
-{
-    if (kept_ == nullptr) return;
     std::string path;
     path.reserve(folderPath.size() + name.size() + 1);
     path.append(folderPath).append(name);
     if (folder) path.push_back('/');
-    kept_->push_back({std::move(path), reason});
+    inUse_.push_back(path);
+    if (folder) stays_.insert(path);
+    record(std::move(path), reason);
+    return folder ? Verdict::KeepInside : Verdict::Keep;
+}
+
+void ScanKeeper::excluded(const std::string& folderPath, std::string_view name)
+{
+    if (kept_ != nullptr) record(folderPath + std::string(name), KeepReason::Excluded);
+}
+
+void ScanKeeper::record(std::string path, KeepReason reason)
+{
+    if (kept_ != nullptr) kept_->push_back({std::move(path), reason});
 }
 
 // The listed folders that carry a lock, none below another of them.
@@ -83,9 +80,13 @@ std::vector<std::string> ScanKeeper::lockedFolders() const
     return outermost;
 }
 
-void ScanKeeper::keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles,
-                           const std::vector<OpenRoot>& roots, AgeReasons& reasons)
+void ScanKeeper::keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles, const std::vector<OpenRoot>& roots,
+                           AgeReasons& reasons, const std::vector<std::string>& locked)
 {
+    // Counted unless a locked folder takes it along.
+    const auto count = [&](const std::string& path, KeepReason reason) {
+        if (locked.empty() || !StartsWithAny(path, locked)) counts_.add(reason);
+    };
     ReadAgeReasons(*rule_, roots, foundFolders, foundFiles, reasons);
     const auto parentOf = [](std::string_view path) {
         return path.substr(0, path.rfind('/', path.size() - (path.ends_with('/') ? 2 : 1)) + 1);
@@ -103,11 +104,13 @@ void ScanKeeper::keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles,
         const std::string folder = foundFolders[i];
         stays_.insert(folder);  // searched already; it stays, its entries go by their own age
         holds(folder);
+        count(folder, reasons.folders[i]);
         if (kept_ != nullptr) kept_->push_back({folder, reasons.folders[i]});
     }
     foundFiles.eraseIf([&](const std::string& path, std::size_t i) {
         if (reasons.files[i] == KeepReason::None) return false;
         holds(path);
+        count(path, reasons.files[i]);
         if (kept_ != nullptr) kept_->push_back({path, reasons.files[i]});
         return true;
     });
@@ -116,14 +119,17 @@ void ScanKeeper::keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles,
 void ScanKeeper::prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
                        const std::vector<OpenRoot>& roots, AgeReasons ages)
 {
-    if (active() && rule_->needsTimes()) keepByAge(foundFolders, foundFiles, roots, ages);
     const auto isWatched = [&](std::string_view path) {
         return std::any_of(roots.begin(), roots.end(), [&](const OpenRoot& root) { return root.path == path; });
     };
     // Nothing found and nothing to record: no lock could take anything out (nor is the lock
-    // table read).
+    // table read), and there is no age to judge.
     if (kept_ == nullptr && foundFolders.empty() && foundFiles.empty() && stays_.empty() && holders_.empty()) return;
     const std::vector<std::string> locked = lockedFolders();
+    if (active() && rule_->needsTimes()) keepByAge(foundFolders, foundFiles, roots, ages, locked);
+    for (const std::string& path : inUse_)
+        if (locked.empty() || !StartsWithAny(path, locked)) ++counts_.inUse;
+    counts_.inUse += locked.size();
     if (!locked.empty()) {
         // A locked folder stays with everything in it: nothing below it is found, or kept apart.
         const auto below = [&](const std::string& path, std::size_t) { return StartsWithAny(path, locked); };

@@ -39,7 +39,9 @@ public:
     // read meanwhile; from the next one on, the table (read long since) is looked at as each
     // folder is begun and only the locked ones are kept: a large tree's every folder path would
     // otherwise be held twice while the lists are made.
+    // So are the paths past this many bytes of them: a deep chain's paths grow with its depth.
     static constexpr std::size_t FoldersBeforeLocksAreAwaited = 4096;
+    static constexpr std::size_t PathBytesBeforeLocksAreAwaited = std::size_t{1} << 20;
 
     // Starts the rule's reading of what is open and locked beside the walk (a scan calls it once
     // its first folder holds anything: before, nothing could be kept).
@@ -71,11 +73,14 @@ public:
     void prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
                const std::vector<OpenRoot>& roots, AgeReasons ages = {});
 
+    // What prune left out, entry by entry as "list --kept" names them (a locked folder is one).
+    const KeptCounts& counts() const { return counts_; }
+
 private:
-    void record(const std::string& folderPath, std::string_view name, bool folder, KeepReason reason);
+    void record(std::string path, KeepReason reason);
     std::vector<std::string> lockedFolders() const;
-    void keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles,
-                   const std::vector<OpenRoot>& roots, AgeReasons& reasons);
+    void keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles, const std::vector<OpenRoot>& roots,
+                   AgeReasons& reasons, const std::vector<std::string>& locked);
 
     const KeepRule* rule_;
     std::vector<KeptEntry>* kept_;
@@ -87,6 +92,8 @@ private:
     std::vector<std::string> lockedLater_;  // folders begun after those, that are locked
     std::unordered_set<std::string> stays_;                   // folders that stay themselves
     std::unordered_set<std::string> holders_;                 // folders that directly hold something that stays
+    std::vector<std::string> inUse_;                          // entries judged in use (few: what is open)
+    KeptCounts counts_;
 };
 
 }  // namespace scratchwell

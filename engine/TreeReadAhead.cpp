@@ -173,7 +173,9 @@ void TreeReadAhead::read(int fd, Folder& folder, const std::string& relative, st
         sub.known = IdentityAt(fd, name.c_str(), sub.identity);
         sub.error = sub.known ? 0 : errno;
         if (!enters_(view, sub)) continue;
-        entered.push_back(relative + name + "/");
+        // Deep below the watched folder the walk reads on its own: paths held for every folder
+        // read ahead would cost what a chain's depth costs, squared.
+        if (relative.size() + name.size() < DeepestAhead) entered.push_back(relative + name + "/");
         if (ages_ != nullptr) folder.ages[i] = ages_->check(fd, name.c_str(), nullptr, false);
     }
 }

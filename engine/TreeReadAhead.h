@@ -29,6 +29,9 @@ namespace scratchwell {
 // scan need not open every folder a second time for them.
 class TreeReadAhead final {
 public:
+    // Bytes of a relative path read ahead, at most: deeper down the walk reads on its own.
+    static constexpr std::size_t DeepestAhead = 4096;
+
     // What IdentityAt gave for one sub-folder.
     struct Subfolder {
         bool known = false;

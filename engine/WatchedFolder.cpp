@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -131,6 +132,25 @@ void PushNames(std::string_view path, std::vector<std::string>& pending)
     }
 }
 
+// The identities of the folder at path and of each folder above it, up to the root, as ".."
+// leads from it (across mounts: the folders a path to it goes through).
+void AddWithAncestors(const std::string& path, std::vector<FolderIdentity>& identities)
+{
+    int fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    while (fd >= 0) {
+        FolderIdentity identity;
+        if (!IdentityAt(fd, "", identity)) break;
+        const bool atRoot = std::any_of(identities.begin(), identities.end(),
+                                        [&identity](const FolderIdentity& seen) { return seen == identity; });
+        if (atRoot) break;  // the root's ".." is the root
+        identities.push_back(identity);
+        const int above = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        fd = above;
+    }
+    if (fd >= 0) ::close(fd);
+}
+
 // The rule that forbids watching the folder at the resolved path with that identity, or 0.
 int ForbiddenFolderRule(const std::string& resolved, const FolderIdentity& identity)
 {
@@ -139,15 +159,36 @@ int ForbiddenFolderRule(const std::string& resolved, const FolderIdentity& ident
     for (const std::string& home : HomeFolders()) {
         if (resolved == home || (home.starts_with(resolved) && home[resolved.size()] == '/'))
             return RefusedHomeFolder;
-        if (IdentityOfPath(home.c_str(), other) && other.sameFolder(identity)) return RefusedHomeFolder;
     }
+    const ForbiddenFolders forbidden = ReadForbiddenFolders();
+    if (std::any_of(forbidden.home.begin(), forbidden.home.end(),
+                    [&identity](const FolderIdentity& f) { return f.sameFolder(identity); }))
+        return RefusedHomeFolder;
     if (IsSystemFolderText(resolved)) return RefusedSystemFolder;
-    for (const char* folder : SystemFolders)
-        if (IdentityOfPath(folder, other) && other.sameFolder(identity)) return RefusedSystemFolder;
+    if (forbidden.holds(identity)) return RefusedSystemFolder;
     return 0;
 }
 
 }  // namespace
+
+ForbiddenFolders ReadForbiddenFolders()
+{
+    ForbiddenFolders forbidden;
+    // By device and inode alone: a bind mount of /home shows the same folders under another
+    // mount identity, and must be refused all the same.
+    for (const std::string& home : HomeFolders()) AddWithAncestors(home, forbidden.home);
+    FolderIdentity identity;
+    for (const char* folder : SystemFolders)
+        if (IdentityOfPath(folder, identity)) forbidden.system.push_back(identity);
+    if (IdentityOfPath("/", identity)) forbidden.system.push_back(identity);
+    return forbidden;
+}
+
+bool ForbiddenFolders::holds(const FolderIdentity& identity) const
+{
+    const auto same = [&identity](const FolderIdentity& f) { return f.sameFolder(identity); };
+    return std::any_of(home.begin(), home.end(), same) || std::any_of(system.begin(), system.end(), same);
+}
 
 bool IdentityAt(int dirFd, const char* name, FolderIdentity& identity, bool* isFolder)
 {
@@ -236,6 +277,8 @@ std::string RefusalText(int refusal)
         return QT_TRANSLATE_NOOP("RefusalText", "The watched folder was replaced since the last scan");
     case RefusedOtherMount:
         return QT_TRANSLATE_NOOP("RefusalText", "The folder is on another file system than its watched folder");
+    case RefusedMovedOut:
+        return QT_TRANSLATE_NOOP("RefusalText", "The folder was moved out of the watched folder while it was being cleared");
     default:
         return std::strerror(refusal);
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 namespace scratchwell {
 
@@ -15,6 +16,7 @@ enum RefusalCause : int {
     RefusedSystemFolder = -4,  // one of the top-level system folders
     RefusedReplaced = -5,      // no longer the folder the scan listed
     RefusedOtherMount = -6,    // on another mount than its watched folder
+    RefusedMovedOut = -7,      // moved out of its place below the watched folder while being cleared
 };
 
 // Which folder an open descriptor is: the same device and inode is the same folder; the
@@ -32,6 +34,16 @@ struct FolderIdentity {
 // The identity of the entry name in dirFd (name "" for dirFd itself), never following a link.
 // False with errno set.
 bool IdentityAt(int dirFd, const char* name, FolderIdentity& identity, bool* isFolder = nullptr);
+
+// The folders that are never watched nor entered, by identity: the user's home folder and every
+// folder above it, the root and the top-level system folders.
+struct ForbiddenFolders {
+    std::vector<FolderIdentity> home;    // the home folder, then the folders above it
+    std::vector<FolderIdentity> system;  // the system folders and the root
+    // The same folder as one of them, through whichever mount.
+    bool holds(const FolderIdentity& identity) const;
+};
+ForbiddenFolders ReadForbiddenFolders();
 
 // A watched folder opened for a scan or a clear.
 struct OpenedFolder {

@@ -6,11 +6,13 @@ namespace scratchwell {
 
 void SetBusyPointer(bool busy)
 {
-    if (busy == IsBusyPointer()) return;
-    if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
+    // Off takes away any pointer set over the whole program, also the arrow a busy window
+    // shows over its own Cancel button for the time the pointer is there.
+    if (!busy) {
         while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+        return;
+    }
+    if (!IsBusyPointer()) QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 bool IsBusyPointer()

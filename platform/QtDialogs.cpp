@@ -2,7 +2,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QSpacerItem>
+#include <algorithm>
 #include <QScreen>
 #include <QWidget>
 #include <QFileDialog>
@@ -12,6 +17,9 @@
 namespace scratchwell {
 
 namespace {
+
+// What a window manager's title bar takes beside the title: its icon and buttons.
+constexpr int TitleBarButtonsRoom = 140;
 
 QMessageBox::Icon toQt(MessageIcon icon)
 {
@@ -35,6 +43,19 @@ MessageAnswer QtDialogs::messageBox(QWidget* owner, const QString& text, const Q
                                                      : QMessageBox::Ok,
                     owner);
     box.setTextFormat(Qt::PlainText);
+    // Read by a screen reader as the box opens: its title as its name, its text with it.
+    box.setAccessibleName(title);
+    box.setAccessibleDescription(text);
+    // At least as wide as its title and the window manager's buttons beside it, so that the
+    // title is not cut when the text is short.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+        const int limit = screen != nullptr ? screen->availableGeometry().width() * 3 / 5 : 800;
+        const int titleWidth = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont)).horizontalAdvance(title);
+        const int wanted = std::min(limit, titleWidth + TitleBarButtonsRoom);
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     const int answer = box.exec();
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;

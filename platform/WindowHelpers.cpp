@@ -6,6 +6,14 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
 namespace scratchwell {
 
 void SetTopMost(QWidget* window, bool onTop)
@@ -21,6 +29,42 @@ void SetTopMost(QWidget* window, bool onTop)
     window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     window->setGeometry(geometry);
     if (wasVisible) window->show();
+}
+
+void KeepOffTaskBar(QWidget* window)
+{
+    // The offscreen platform answers to the X11 interface too, without a connection.
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (window == nullptr || x11 == nullptr || !window->isWindow() ||
+        QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    xcb_connection_t* connection = x11->connection();
+    if (connection == nullptr) return;
+    const auto atom = [connection](const char* name) {
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name);
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t state = atom("_NET_WM_STATE");
+    const xcb_atom_t wanted[] = {atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER")};
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    // Qt adds its own states (above, modal, ...) to what the property holds when it maps the
+    // window, so these are kept beside them.
+    std::vector<xcb_atom_t> states;
+    const xcb_get_property_cookie_t cookie = xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 1024);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(connection, cookie, nullptr), &std::free);
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* held = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        states.assign(held, held + reply->value_len);
+    }
+    for (const xcb_atom_t add : wanted)
+        if (add != XCB_ATOM_NONE && std::find(states.begin(), states.end(), add) == states.end()) states.push_back(add);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(states.size()), states.data());
+    xcb_flush(connection);
 }
 
 bool ClientPlacesWindows()

@@ -16,6 +16,12 @@ class Dialogs;
 // the window system keeps the stacking to itself (ClientPlacesWindows() false).
 void SetTopMost(QWidget* window, bool onTop);
 
+// Gives a top-level window no task-bar or pager entry: on X11 the window states
+// _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER, which a window manager reads when
+// the window is mapped, so this is called just before each showing (a show event). Nothing
+// elsewhere: Wayland has no such request, and Qt's offscreen platform no task bar.
+void KeepOffTaskBar(QWidget* window);
+
 // Whether the window system lets a program place, move and stack its own windows: true on
 // X11 (and Qt's offscreen platform), false on Wayland, where the compositor decides.
 bool ClientPlacesWindows();

@@ -1,5 +1,7 @@
 #include "XdgAutostartStore.h"
 
+#include "BuildInfo.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +16,9 @@ namespace scratchwell {
 
 namespace {
 
-const QString EntryName = QStringLiteral("scratchwell.desktop");
+const QString EntryName = QString::fromLatin1(build::AppId) + QStringLiteral(".desktop");
+// What earlier versions wrote; read as the entry until the next write or removal replaces it.
+const QString LegacyEntryName = QStringLiteral("scratchwell.desktop");
 const QString ExecKey = QStringLiteral("Exec");
 
 // Characters that make an Exec argument need double quotes.
@@ -110,9 +114,20 @@ QString XdgAutostartStore::unquoteExec(const QString& execValue)
     return out;
 }
 
+QString XdgAutostartStore::legacyEntryPath() const
+{
+    return configHome_ + QStringLiteral("/autostart/") + LegacyEntryName;
+}
+
 QString XdgAutostartStore::readCommand() const
 {
-    QFile file(entryPath());
+    const QString command = readCommandOf(entryPath());
+    return command.isEmpty() ? readCommandOf(legacyEntryPath()) : command;
+}
+
+QString XdgAutostartStore::readCommandOf(const QString& path)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
     QTextStream in(&file);
     bool inMainGroup = false;
@@ -141,20 +156,27 @@ QString XdgAutostartStore::writeCommand(const QByteArray& programPath)
         << "Type=Application\n"
         << "Name=Scratchwell\n"
         << "Comment=Keeps watch over temporary folders\n"
-        << "Icon=scratchwell\n"
+        << "Icon=" << build::AppId << "\n"
         << ExecKey << '=' << quoteExec(QString::fromUtf8(programPath)) << "\n"
         << "Terminal=false\n"
         << "X-GNOME-Autostart-enabled=true\n";
     out.flush();
     if (!file.commit()) return file.errorString();
-    return {};
+    // Left in place, the old entry would start a second copy at login.
+    return removeFile(legacyEntryPath());
 }
 
 QString XdgAutostartStore::remove()
 {
-    const QFileInfo entry(entryPath());
+    const QString failure = removeFile(entryPath());
+    return failure.isEmpty() ? removeFile(legacyEntryPath()) : failure;
+}
+
+QString XdgAutostartStore::removeFile(const QString& path)
+{
+    const QFileInfo entry(path);
     if (!entry.exists() && !entry.isSymLink()) return {};
-    QFile file(entryPath());
+    QFile file(path);
     if (!file.remove()) return file.errorString();
     return {};
 }

@@ -4,8 +4,10 @@
 
 namespace scratchwell {
 
-// $XDG_CONFIG_HOME/autostart/scratchwell.desktop, with Exec quoted as the Desktop Entry
-// specification requires. Written to a new file and renamed over the old one.
+// $XDG_CONFIG_HOME/autostart/<app id>.desktop, with Exec quoted as the Desktop Entry
+// specification requires. Written to a new file and renamed over the old one. The entry
+// that earlier versions wrote (scratchwell.desktop) counts as the entry while there is no
+// new one, and goes when the entry is written or removed.
 class XdgAutostartStore final : public AutostartStore {
 public:
     // configHome: the XDG config folder; empty means $XDG_CONFIG_HOME or ~/.config.
@@ -23,6 +25,10 @@ public:
     static QString unquoteExec(const QString& execValue);
 
 private:
+    QString legacyEntryPath() const;
+    static QString readCommandOf(const QString& path);
+    static QString removeFile(const QString& path);
+
     QString configHome_;
 };
 

@@ -59,7 +59,10 @@ int resultOfStatus(int status)
 
 // One running xdg-open: reports its result once (at its exit, or as started when the time
 // runs out), reaps it whenever it ends, and then deletes itself. It belongs to the
-// application, which ends it at the latest.
+// application, which ends it at the latest. The result's callback may run a nested event
+// loop (a message box) in which this watch's notifier or timer fires again and the watch is
+// deleted: everything the callback needs is taken out of the watch before it runs, and the
+// watch is never touched after it.
 class ChildWatch final : public QObject {
 public:
     ChildWatch(pid_t pid, int pidfd, QObject* context, Shell::Finished finished,
@@ -68,13 +71,13 @@ public:
           finished_(std::move(finished))
     {
         if (pidfd_ >= 0) {
-            auto* notifier = new QSocketNotifier(pidfd_, QSocketNotifier::Read, this);
-            connect(notifier, &QSocketNotifier::activated, this, &ChildWatch::reap);
+            notifier_ = new QSocketNotifier(pidfd_, QSocketNotifier::Read, this);
+            connect(notifier_, &QSocketNotifier::activated, this, &ChildWatch::reap);
         } else {
             // No process descriptor (an old kernel): look now and then.
-            auto* poll = new QTimer(this);
-            connect(poll, &QTimer::timeout, this, &ChildWatch::reap);
-            poll->start(50);
+            poll_ = new QTimer(this);
+            connect(poll_, &QTimer::timeout, this, &ChildWatch::reap);
+            poll_->start(50);
         }
         QTimer::singleShot(startedAfter, this, [this] { report(Started); });
     }
@@ -86,24 +89,33 @@ public:
 private:
     void reap()
     {
+        if (reaped_) return;
         int status = 0;
         const pid_t done = ::waitpid(pid_, &status, WNOHANG);
         if (done == 0 || (done < 0 && errno == EINTR)) return;
-        report(done == pid_ ? resultOfStatus(status) : Started);
+        reaped_ = true;
+        if (notifier_ != nullptr) notifier_->setEnabled(false);
+        if (poll_ != nullptr) poll_->stop();
         deleteLater();
+        report(done == pid_ ? resultOfStatus(status) : Started);  // the last use of this watch
     }
 
     void report(int result)
     {
         if (reported_) return;
         reported_ = true;
-        if (context_) finished_(result);
+        const QPointer<QObject> context = context_;
+        const Shell::Finished finished = std::move(finished_);
+        if (context) finished(result);
     }
 
     pid_t pid_;
     int pidfd_;
     QPointer<QObject> context_;
     Shell::Finished finished_;
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer* poll_ = nullptr;
+    bool reaped_ = false;
     bool reported_ = false;
 };
 

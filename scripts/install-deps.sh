@@ -10,7 +10,9 @@ if [[ "${1:-}" == "--test" ]]; then
              libglib2.0-bin bubblewrap strace                # strace: the no-stat proof
              appstream man-db                                # metainfo and manual page checks
              openbox wmctrl                                # window-manager tests (with strace)
+             kwin-x11                                      # the KWin test
              dbus-daemon python3-dbus python3-gi           # StatusNotifierItem tray tests
+             at-spi2-core python3-pyatspi                  # screen-reader (AT-SPI) tests
              sway waybar grim libwayland-dev libwayland-bin)  # Wayland tests
 fi
 

@@ -48,6 +48,14 @@ Gründe: </translation>
         <source>Folders empty</source>
         <translation>Ordner leer</translation>
     </message>
+    <message>
+        <source>Kept in use: %1</source>
+        <translation>In Benutzung, behalten: %1</translation>
+    </message>
+    <message>
+        <source>Kept as changed lately: %1</source>
+        <translation>Kürzlich geändert, behalten: %1</translation>
+    </message>
 </context>
 <context>
     <name>MissingFolders</name>
@@ -106,6 +114,10 @@ Grund: </translation>
     <message>
         <source>The folder is on another file system than its watched folder</source>
         <translation>Der Ordner liegt auf einem anderen Dateisystem als sein überwachter Ordner</translation>
+    </message>
+    <message>
+        <source>The folder was moved out of the watched folder while it was being cleared</source>
+        <translation>Der Ordner wurde aus dem überwachten Ordner verschoben, während er geleert wurde</translation>
     </message>
 </context>
 <context>
@@ -304,6 +316,22 @@ Grund: </translation>
     <message>
         <source>Scratchwell - Execute Error:</source>
         <translation>Scratchwell - Fehler beim Öffnen:</translation>
+    </message>
+    <message>
+        <source>Folder contents</source>
+        <translation>Ordnerinhalt</translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Row commands</source>
+        <translation>Zeilenbefehle</translation>
+    </message>
+    <message>
+        <source>Totals</source>
+        <translation>Summen</translation>
     </message>
 </context>
 <context>
@@ -650,6 +678,26 @@ Ungültig:	    *.tmp</translation>
         <source>Scratchwell could not be kept from starting when you log in.</source>
         <translation>Der Start von Scratchwell bei der Anmeldung konnte nicht abgestellt werden.</translation>
     </message>
+    <message>
+        <source>Scratchwell runs in a sandbox (a process namespace of its own) and cannot see the programs outside it: files they hold open, the folders they work in and their sockets are NOT kept. Locked folders and the age below still keep what they keep.</source>
+        <translation>Scratchwell läuft in einer Sandbox (einem eigenen Prozess-Namensraum) und sieht die Programme außerhalb nicht: Dateien, die sie geöffnet halten, die Ordner, in denen sie arbeiten, und ihre Sockets werden NICHT behalten. Gesperrte Ordner und das Alter unten behalten weiterhin, was sie behalten.</translation>
+    </message>
+    <message>
+        <source>/proc hides the programs of other users (hidepid): files they hold open and the folders they work in are NOT kept. Your own programs&apos; files are.</source>
+        <translation>/proc verbirgt die Programme anderer Benutzer (hidepid): Dateien, die sie geöffnet halten, und die Ordner, in denen sie arbeiten, werden NICHT behalten. Die Dateien Ihrer eigenen Programme schon.</translation>
+    </message>
+    <message>
+        <source>/proc cannot be read: open files, the folders programs work in, sockets and locked folders cannot be seen and are NOT kept. Only the age below keeps anything.</source>
+        <translation>/proc kann nicht gelesen werden: Offene Dateien, die Ordner, in denen Programme arbeiten, Sockets und gesperrte Ordner sind nicht zu sehen und werden NICHT behalten. Nur das Alter unten behält etwas.</translation>
+    </message>
+    <message>
+        <source>seconds</source>
+        <translation>Sekunden</translation>
+    </message>
+    <message>
+        <source>files</source>
+        <translation>Dateien</translation>
+    </message>
 </context>
 <context>
     <name>scratchwell::frmSplash</name>
@@ -707,6 +755,46 @@ Ungültig:	    *.tmp</translation>
     <message>
         <source>Wayland lets no program keep its window on top; this works in an X11 session</source>
         <translation>Unter Wayland darf kein Programm sein Fenster im Vordergrund halten; in einer X11-Sitzung geht es</translation>
+    </message>
+    <message>
+        <source>Scratchwell status</source>
+        <translation>Scratchwell-Status</translation>
+    </message>
+    <message>
+        <source>Scratchwell commands</source>
+        <translation>Scratchwell-Befehle</translation>
+    </message>
+    <message>
+        <source>Scratchwell tray menu</source>
+        <translation>Scratchwell-Tray-Menü</translation>
+    </message>
+    <message>
+        <source>1 file</source>
+        <translation>1 Datei</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 Dateien</translation>
+    </message>
+    <message>
+        <source>1 folder</source>
+        <translation>1 Ordner</translation>
+    </message>
+    <message>
+        <source>%1 folders</source>
+        <translation>%1 Ordner</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>Nothing to clear</source>
+        <translation>Nichts zu leeren</translation>
+    </message>
+    <message>
+        <source>Files to clear</source>
+        <translation>Dateien zu leeren</translation>
     </message>
 </context>
 <context>

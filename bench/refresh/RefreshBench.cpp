@@ -162,6 +162,21 @@ int main(int argc, char** argv)
         std::printf("  at one refresh per 30 s: full %.1f s, refresh %.1f s of CPU per hour\n", f.median * 120 / 1e3,
                     r.median * 120 / 1e3);
     }
+    {
+        // One look at what is in use, as each refresh of a tree with entries makes it: every
+        // process's descriptors, working and root folders (and its threads' where they differ),
+        // and the socket table, with kernel threads remembered.
+        ProcessMemo memo;
+        InUseSet::Read(true, false, &memo);
+        std::vector<double> reads;
+        for (int i = 0; i < runs * 10; ++i) {
+            const double start = CpuMs();
+            InUseSet::Read(true, false, &memo);
+            reads.push_back(CpuMs() - start);
+        }
+        const Figures u = Summary(reads);
+        std::printf("in use: one read of the processes and sockets %.3f ms CPU (%.3f-%.3f)\n", u.median, u.low, u.high);
+    }
     std::printf("  peak memory %.1f MiB\n", PeakMiB());
     return 0;
 }

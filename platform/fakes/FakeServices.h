@@ -62,7 +62,7 @@ public:
         if (removeFailure.isEmpty()) command.clear();
         return removeFailure;
     }
-    QString entryPath() const override { return QStringLiteral("/home/user/.config/autostart/scratchwell.desktop"); }
+    QString entryPath() const override { return QStringLiteral("/home/user/.config/autostart/org.scratchwell.Scratchwell.desktop"); }
     QString command;
     QStringList calls;
     QString writeFailure;

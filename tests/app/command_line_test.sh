@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The program's own command line before any window: --help and --version print and end with
-# no display, and without any display the program ends with one line and status 1.
+# no display, an unknown argument is named on stderr with status 2, and without any display
+# the program ends with one line and status 1.
 #   SCRATCHWELL   the program to run
 set -euo pipefail
 : "${SCRATCHWELL:?the program to test}"
@@ -42,6 +43,33 @@ for args in "" "/s" "/l"; do
   grep -q '^scratchwell: cannot connect to a display: ' "$work/err" ||
     fail "'$args' with no display printed: $(cat "$work/err")"
   [[ ! -s $work/out ]] || fail "'$args' with no display wrote to stdout"
+done
+
+# Anything but the switches and Qt's own options: named, with the hint, status 2, before any
+# display is looked for.
+for case in "--config=/home/lisa/x|unrecognized option '--config=/home/lisa/x'" \
+            "/s --frobnicate|unrecognized option '--frobnicate'" \
+            "-S|unrecognized option '-S'" \
+            "/sl|unrecognized option '/sl'" \
+            "/x|unrecognized option '/x'" \
+            "-style fusion /l extra|unexpected argument 'extra'" \
+            "-reverse=1|unrecognized option '-reverse=1'"; do
+  IFS='|' read -r args message <<<"$case"
+  # shellcheck disable=SC2086
+  status=$(run $args)
+  [[ $status == 2 ]] || fail "'$args': status $status"
+  [[ $(cat "$work/err") == "scratchwell: $message"$'\n'"Try 'scratchwell --help'." ]] ||
+    fail "'$args' printed: $(cat "$work/err")"
+  [[ ! -s $work/out ]] || fail "'$args' wrote to stdout"
+done
+
+# The switches in either case and Qt's options (with their values) are no error: the start
+# goes on to look for a display.
+for args in "/S" "/L /s" "-platform xcb" "--platform=xcb" "-style fusion -reverse /s" "-session abc" \
+            "--qwindowtitle x /l"; do
+  # shellcheck disable=SC2086
+  status=$(run $args)
+  [[ $status == 1 ]] || fail "'$args': status $status: $(cat "$work/err")"
 done
 
 # An X display that cannot be opened, and X11 asked for without a display.

@@ -402,14 +402,68 @@ TEST_F(CliTest, WhatIsInUseIsNeitherCountedNorClearedAndListKeptSaysWhy)
 
     const Outcome cleared = run({"clear"});
     EXPECT_EQ(cleared.exitCode, 0) << "what stays is no failure";
-    EXPECT_EQ(cleared.err, "");
+    EXPECT_EQ(cleared.err, "scratchwell-cli: kept 1 entry in use; 'scratchwell-cli list --kept' lists them\n");
     EXPECT_TRUE(exists("W/a/b/y"));
     EXPECT_FALSE(exists("W/z.txt"));
 
     child.release();
     EXPECT_EQ(run({"list", "--kept"}).out, "excluded\t" + r + "W/a/a.log\n");
-    EXPECT_EQ(run({"clear"}).exitCode, 0);  // W/a/ stays for the excluded file: no failure either
+    const Outcome again = run({"clear"});
+    EXPECT_EQ(again.exitCode, 0);  // W/a/ stays for the excluded file: no failure either
+    EXPECT_EQ(again.err, "") << "an excluded file is not said to be kept";
     EXPECT_FALSE(exists("W/a/b"));
+}
+
+TEST_F(CliTest, ALiveServersSocketStaysAndAStaleSocketIsCleared)
+{
+    // A real server (Python's) listening on a socket in the watched folder, beside the file of
+    // a socket whose server has ended.
+    makeFolder("W/agent");
+    configure({root + "W"});
+    const QString live = root + "W/agent/live.sock";
+    QProcess server;
+    server.start("python3", {"-c",
+                             "import os, socket, sys\n"
+                             "stale = socket.socket(socket.AF_UNIX); stale.bind(sys.argv[2]); stale.close()\n"
+                             "s = socket.socket(socket.AF_UNIX); s.bind(sys.argv[1]); s.listen()\n"
+                             "print('ready', flush=True); sys.stdin.read()",
+                             live, root + "W/stale.sock"});
+    while (!server.canReadLine() && server.waitForReadyRead(30000)) {
+    }
+    ASSERT_EQ(server.readLine(), "ready\n") << server.readAllStandardError().toStdString();
+    ASSERT_TRUE(exists("W/stale.sock"));
+
+    EXPECT_EQ(run({"list", "--kept"}).out, "open\t" + QFile::encodeName(live) + "\n");
+    const Outcome cleared = run({"clear"});
+    EXPECT_EQ(cleared.exitCode, 0);
+    EXPECT_EQ(cleared.err, "scratchwell-cli: kept 1 entry in use; 'scratchwell-cli list --kept' lists them\n");
+    EXPECT_TRUE(exists("W/agent/live.sock"));
+    EXPECT_FALSE(exists("W/stale.sock"));
+
+    server.closeWriteChannel();
+    ASSERT_TRUE(server.waitForFinished(30000));
+    const Outcome afterwards = run({"clear"});
+    EXPECT_EQ(afterwards.err, "");
+    EXPECT_FALSE(exists("W/agent"));
+}
+
+TEST_F(CliTest, TheHelpSaysWhenOpenFilesCannotBeSeen)
+{
+    // In a sandbox with a pid namespace of its own (bubblewrap's), nothing outside can be seen.
+    const char* note = "sees\nno program outside it";
+    const Outcome here = run({"--help"});
+    EXPECT_EQ(here.exitCode, 0);
+    QFile kthreadd("/proc/2/comm");
+    if (kthreadd.open(QIODevice::ReadOnly) && kthreadd.readAll() == "kthreadd\n") {
+        EXPECT_FALSE(here.out.contains(note));
+    }
+    QProcess sandbox;
+    sandbox.start("bwrap", {"--dev-bind", "/", "/", "--unshare-pid", "--proc", "/proc", SCRATCHWELL_CLI, "--help"});
+    if (!sandbox.waitForFinished(60000) || sandbox.exitCode() != 0)
+        GTEST_SKIP() << "bubblewrap cannot make a sandbox here: " << sandbox.readAllStandardError().toStdString();
+    const QByteArray help = sandbox.readAllStandardOutput();
+    EXPECT_TRUE(help.contains(note)) << help.toStdString();
+    EXPECT_TRUE(help.startsWith(here.out.left(here.out.indexOf("Commands:"))));
 }
 
 TEST_F(CliTest, KeepNewerKeepsRecentEntriesAndOverridesTheSetting)
@@ -421,7 +475,10 @@ TEST_F(CliTest, KeepNewerKeepsRecentEntriesAndOverridesTheSetting)
     EXPECT_EQ(run({"status"}).out, "Folders empty\n");
     EXPECT_EQ(run({"list", "--kept"}).out, "newer\t" + r + "V/v\n");
     EXPECT_EQ(run({"status", "--keep-newer", "0"}).out, "1 file(s)\n");
-    EXPECT_EQ(run({"clear"}).exitCode, 0);
+    const Outcome keptNewer = run({"clear"});
+    EXPECT_EQ(keptNewer.exitCode, 0);
+    EXPECT_EQ(keptNewer.err,
+              "scratchwell-cli: kept 1 entry changed in the last 5 minutes; 'scratchwell-cli list --kept' lists them\n");
     EXPECT_TRUE(exists("V/v"));
 
     configure({root + "V"});

@@ -96,7 +96,7 @@ struct StartupFixture {
 
     void run(const QString& commandLine = {})
     {
-        Main(state, fake.services, windows, instance, commandLine);
+        Main(state, fake.services, windows, instance, SwitchesOf(commandLine.split(' ', Qt::SkipEmptyParts)));
     }
 };
 
@@ -230,7 +230,9 @@ private slots:
         QTest::newRow("none") << "" << true << hidden;
         QTest::newRow("/s") << "/s" << true << shown;
         QTest::newRow("/S capitals") << "/S" << true << shown;
-        QTest::newRow("inside a word") << "x/Sy" << true << shown;
+        QTest::newRow("inside a word") << "x/Sy" << true << hidden;
+        QTest::newRow("inside an option") << "--config=/home/lisa/x" << true << hidden;
+        QTest::newRow("/l inside a path") << "/leave/s" << true << hidden;
         QTest::newRow("among others") << "-v /s --foo" << true << shown;
         QTest::newRow("/l") << "/l" << true << splashOnly;
         QTest::newRow("/L capitals") << "/L" << true << splashOnly;
@@ -318,11 +320,12 @@ private slots:
     void commandLineLeavesOutTheProgramPath()
     {
         // The program path itself often holds "/s" (".../bin/scratchwell").
-        QCOMPARE(CommandLine({}), QString());
-        QCOMPARE(CommandLine({"/S", "x y"}), QString("/S x y"));
+        QVERIFY(!SwitchesOf({}).status);
+        QVERIFY(SwitchesOf({"/S", "x y"}).status);
+        QVERIFY(!SwitchesOf({"x /s"}).status);
         StartupFixture f;
         f.configure({f.folder("a", true)});
-        f.run(CommandLine(QStringList{"/usr/local/bin/scratchwell"}.mid(1)));
+        Main(f.state, f.fake.services, f.windows, f.instance, SwitchesOf(QStringList{"/usr/local/bin/scratchwell"}.mid(1)));
         QVERIFY(!f.log.contains("show status"));
     }
 };

@@ -127,6 +127,9 @@ def props(bus, item):
     pixmaps = values.get("IconPixmap", [])
     print("IconPixmaps=%s" % " ".join("%dx%d" % (p[0], p[1]) for p in pixmaps))
     print("IconName=%s" % values.get("IconName", ""))
+    attention = values.get("AttentionIconPixmap", [])
+    print("AttentionIconPixmaps=%s" % " ".join("%dx%d" % (p[0], p[1]) for p in attention))
+    print("AttentionIconName=%s" % values.get("AttentionIconName", ""))
 
 
 def menu(bus, item):

@@ -63,7 +63,7 @@ for i in $(seq 50); do grep -q listening "$work/count" && break; sleep 0.1; done
 echo x >"$watched/new.txt"
 wait "$counter"
 grep -q "NewIcon=1 NewToolTip=1" "$work/count" || fail "one change sent: $(cat "$work/count")"
-sni props "$item" | grep -qx "ToolTipTitle=1 file(s)" || fail "tip after the change: $(sni props "$item")"
+sni props "$item" | grep -x "ToolTipTitle=1 file(s)" >/dev/null || fail "tip after the change: $(sni props "$item")"
 
 step "Hide, then the menu's Status brings the window back"
 context_menu
@@ -84,7 +84,7 @@ kill "$watcher_pid"
 wait "$watcher_pid" 2>/dev/null || true
 for i in $(seq 50); do
   dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep -q "boolean false" && break
+    string:org.kde.StatusNotifierWatcher 2>/dev/null | grep "boolean false" >/dev/null && break
   sleep 0.1
 done
 start_app

@@ -42,8 +42,8 @@ status=$(status_window) || fail "no status window with /s"
 read -r _ _ w h < <(geometry "$status")
 [[ "$w x $h" == "158 x 58" ]] || fail "status window is $w x $h pixels, not 2370 x 870 twips"
 tray_icon=$(window_named "3 file(s) in 1 folder(s)") || fail "no tray icon with the tip"
-xwininfo -tree -id "$(xdotool search --class trayer | tail -n1)" -root | grep -q "3 file(s) in 1 folder(s)" ||
-  xwininfo -root -tree | grep -A5 '"panel"' | grep -q "3 file(s) in 1 folder(s)" ||
+xwininfo -tree -id "$(xdotool search --class trayer | tail -n1)" -root | grep "3 file(s) in 1 folder(s)" >/dev/null ||
+  xwininfo -root -tree | grep -A5 '"panel"' | grep "3 file(s) in 1 folder(s)" >/dev/null ||
   fail "the tray icon is not embedded in the tray host"
 shot status-window
 

@@ -105,12 +105,12 @@ pointer() {
 point_at() { pointer move "$1" "$2" 1280 800; }
 
 # The program's window named $1 (the status window: scratchwell) in sway's tree: X Y W H,
-# nothing when it is not there.
+# nothing when it is not there. The program's windows carry its id as their app id.
 sway_window() {
   ipc -t get_tree | /usr/bin/python3 -c '
 import json, sys
 def walk(node):
-    if node.get("app_id") == "scratchwell" and node.get("name") == sys.argv[1]:
+    if node.get("app_id") == "org.scratchwell.Scratchwell" and node.get("name") == sys.argv[1]:
         r, w = node["rect"], node["window_rect"]  # the frame, and the window inside it
         print(r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"])
         sys.exit(0)
@@ -135,6 +135,67 @@ stored_unchanged() {
     fail "$1: the stored place became $(ini_value StatusWindow Left),$(ini_value StatusWindow Top),$(ini_value StatusWindow StayOnTop)"
 }
 wayland_app() { env WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland "$SCRATCHWELL" "$@" >>"$work/app.log" 2>&1 & app_pid=$!; pids+=("$app_pid"); }
+# The same with the requests the program sends to the compositor written to $work/wire.log.
+wayland_app_traced() {
+  env WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland WAYLAND_DEBUG=client "$SCRATCHWELL" "$@" \
+    >>"$work/app.log" 2>"$work/wire.log" &
+  app_pid=$!
+  pids+=("$app_pid")
+}
+# The last minimum and maximum size the program asked for its toplevel titled $1, from the
+# traced requests: "MINW MINH MAXW MAXH".
+toplevel_limits() {
+  /usr/bin/python3 - "$1" "$work/wire.log" <<'PY'
+import re, sys
+title, current, limits = sys.argv[1], None, {}
+for line in open(sys.argv[2], errors="replace"):
+    m = re.search(r"-> xdg_(?:toplevel|surface)@(\d+)\.(get_toplevel|set_title|set_min_size|set_max_size)\((.*)\)", line)
+    if not m:
+        continue
+    obj, request, args = m.groups()
+    if request == "get_toplevel":  # a new toplevel, perhaps under a number used before
+        limits[re.search(r"xdg_toplevel@(\d+)", args).group(1)] = {}
+    elif request == "set_title":
+        if args == '"%s"' % title:
+            current = obj
+    else:
+        limits.setdefault(obj, {})[request] = [int(a) for a in args.split(",")]
+if current is None:
+    sys.exit(1)
+l = limits[current]
+print(*(l.get("set_min_size", [0, 0]) + l.get("set_max_size", [0, 0])))
+PY
+}
+# A fixed window is fixed for the compositor too: equal minimum and maximum size, which also
+# takes away its maximise button.
+expect_fixed() {
+  local limits
+  cp "$work/wire.log" "$shots/wire.log"  # kept for a look when this fails
+  limits=$(toplevel_limits "$1") || fail "no toplevel titled $1 in the traced requests"
+  read -r minw minh maxw maxh <<<"$limits"
+  [[ $minw -gt 0 && $minw == "$maxw" && $minh == "$maxh" ]] ||
+    fail "$1 is not fixed for the compositor: minimum ${minw}x$minh, maximum ${maxw}x$maxh"
+}
+
+# Opens the context menu's row at $1 pixels below the window's top and waits for the window
+# titled $2: its X Y W H in $found, nothing when it did not come. (Not in a subshell: the
+# pointer's pipes are not there.)
+open_from_menu() {
+  local attempt i
+  found=
+  for attempt in 1 2 3; do
+    point_at $((x + 30)) $((y + 30))
+    pointer press right
+    pointer release right
+    sleep 0.5
+    point_at $((x + 80)) $((y + $1))
+    pointer press left
+    pointer release left
+    found=$(for i in $(seq 30); do sway_window "$2" && break; sleep 0.1; done) || true
+    [[ -n $found ]] && break
+    point_at 5 700; pointer press left; pointer release left  # whatever is open, closed
+  done
+}
 
 # ---------------------------------------------------------------------------------------
 step "pure Wayland with waybar's tray: the icon registers, a click shows the window"
@@ -206,34 +267,44 @@ wait_exit "$app_pid" || fail "SIGTERM did not end the program at the splash"
 
 step "pure Wayland without a tray: the window shows by itself; SIGTERM keeps the place"
 configure 3000 1500 1
-wayland_app
+wayland_app_traced
 read -r x y _ _ < <(wait_sway_window) || fail "no status window without a tray"
 wshot wayland-no-tray
 
+step "the options dialog is fixed for the compositor too"
+open_from_menu 103 Options  # the fifth row
+[[ -n $found ]] || { wshot failure-options; fail "no options dialog"; }
+wshot wayland-options
+expect_fixed Options
+kill -TERM "$app_pid"
+wait_exit "$app_pid" || fail "SIGTERM did not end the program with the options open"
+configure 3000 1500 1
+wayland_app_traced
+read -r x y _ _ < <(wait_sway_window) || fail "no status window without a tray"
+
 step "the About box from the context menu, centred by the compositor; SIGTERM while it is open"
-about=
-for attempt in 1 2 3; do
-  point_at $((x + 30)) $((y + 30))
-  pointer press right
-  pointer release right
-  sleep 0.5
-  point_at $((x + 80)) $((y + 125))  # "About...", the sixth row of the menu
-  pointer press left
-  pointer release left
-  about=$(for i in $(seq 30); do sway_window "About Scratchwell" && break; sleep 0.1; done) || true
-  [[ -n $about ]] && break
-  point_at 5 700; pointer press left; pointer release left  # whatever is open, closed
-done
+open_from_menu 125 "About Scratchwell"  # "About...", the sixth row of the menu
+about=$found
 [[ -n $about ]] || { wshot failure-about; fail "no About box"; }
 read -r ax ay aw ah <<<"$about"
 # Centred, give or take the compositor's rounding of a half pixel.
 (( ${ax} - (1280 - aw) / 2 <= 1 && (1280 - aw) / 2 - ax <= 1 &&
    ${ay} - (800 - ah) / 2 <= 1 && (800 - ah) / 2 - ay <= 1 )) || fail "the About box is at $ax,$ay (${aw}x$ah)"
 wshot wayland-about
+expect_fixed "About Scratchwell"
+
+step "the feedback link with no mail program: the message box is fixed as well"
+point_at $((ax + 168)) $((ay + 131))  # the link, in the middle of its line
+pointer press left
+pointer release left
+for i in $(seq $((wait_s * 10))); do toplevel_limits "Sorry!! No can do..." >/dev/null && break; sleep 0.1; done
+sleep 0.5
+wshot wayland-link-failed
+expect_fixed "Sorry!! No can do..."
 kill -TERM "$app_pid"
 code=0
 wait_exit "$app_pid" || code=$?
-[[ $code == 0 ]] || fail "SIGTERM with the About box open ended the program with $code"
+[[ $code == 0 ]] || fail "SIGTERM with the About box and its message open ended the program with $code"
 stored_unchanged "SIGTERM on Wayland"
 
 grep -i "warning\|error\|qt.qpa" "$work/app.log" && fail "the program complained on Wayland"

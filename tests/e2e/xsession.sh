@@ -34,7 +34,7 @@ xsession_wm_start() {
   XSESSION_WM_PID=$!
   local i
   for i in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep 'window id' >/dev/null && return 0
     sleep 0.05
   done
   echo "$1 did not start" >&2

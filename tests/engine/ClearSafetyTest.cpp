@@ -8,7 +8,10 @@
 #include "TempTree.h"
 #include "WatchedFolder.h"
 
+#include <dirent.h>
 #include <sched.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
 #include <sys/mount.h>
 
 using namespace scratchwell;
@@ -336,3 +339,96 @@ TEST_F(ClearSafetyTest, AFolderSeenThroughABindMountIsStillThatFolder)
 }
 
 }  // namespace
+
+// ---- a folder moved out of the watched folder while the clear works in it ----
+
+namespace {
+
+// Counts the entries of a folder, "." and ".." left out.
+std::size_t EntriesIn(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    std::size_t count = 0;
+    while (const dirent* e = ::readdir(dir))
+        if (std::string_view(e->d_name) != "." && std::string_view(e->d_name) != "..") ++count;
+    ::closedir(dir);
+    return count;
+}
+
+}  // namespace
+
+TEST_F(ClearSafetyTest, AFolderMovedOutWhileItIsClearedKeepsWhatItStillHolds)
+{
+    constexpr std::size_t count = 100'000;
+    makeFolder("W");
+    makeFolder("W/big");
+    makeFolder("projects");
+    makeFile("W/loose");
+    for (std::size_t i = 0; i < count; ++i) makeFile("W/big/" + std::to_string(i));
+    scan({"W"});
+    ASSERT_EQ(files.size(), count + 1);
+
+    // Another program moves the folder away as soon as the clear has removed its first file.
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t mover = ::fork();
+    if (mover == 0) {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || ::inotify_add_watch(watch, at("W/big").c_str(), IN_DELETE) < 0) ::_exit(1);
+        if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+        alignas(inotify_event) char event[4096];
+        if (::read(watch, event, sizeof event) <= 0) ::_exit(1);
+        ::_exit(::rename(at("W/big").c_str(), at("projects/big").c_str()) == 0 ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    const auto failures = clear();
+    int status = 0;
+    ASSERT_EQ(::waitpid(mover, &status, 0), mover);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    // One failure for the folder, none for what it holds; what lies outside is not touched.
+    const std::size_t left = EntriesIn(at("projects/big"));
+    EXPECT_GE(left, count * 99 / 100) << count - left << " files lost at the new place";
+    std::printf("%zu of %zu files lost at the new place\n", count - left, count);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures.front().path, at("W/big/"));
+    EXPECT_EQ(failures.front().error, RefusedMovedOut);
+    EXPECT_FALSE(exists("W/loose"));
+}
+
+TEST_F(ClearSafetyTest, AWatchedFolderMovedAwayWhileItIsClearedKeepsWhatItStillHolds)
+{
+    constexpr std::size_t count = 50'000;
+    makeFolder("W");
+    makeFolder("W/sub");
+    makeFolder("projects");
+    for (std::size_t i = 0; i < count; ++i) makeFile("W/sub/" + std::to_string(i));
+    scan({"W"});
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t mover = ::fork();
+    if (mover == 0) {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || ::inotify_add_watch(watch, at("W/sub").c_str(), IN_DELETE) < 0) ::_exit(1);
+        if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+        alignas(inotify_event) char event[4096];
+        if (::read(watch, event, sizeof event) <= 0) ::_exit(1);
+        ::_exit(::rename(at("W").c_str(), at("projects/W").c_str()) == 0 ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    ::close(ready[0]);
+    const auto failures = clear();
+    int status = 0;
+    ASSERT_EQ(::waitpid(mover, &status, 0), mover);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_GE(EntriesIn(at("projects/W/sub")), count * 99 / 100);
+    ASSERT_FALSE(failures.empty());
+    EXPECT_EQ(failures.front().error, RefusedMovedOut);
+    EXPECT_EQ(failures.size(), 1u);
+}

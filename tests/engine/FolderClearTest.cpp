@@ -2,6 +2,7 @@
 #include "ExclusionMatcher.h"
 #include "FolderClear.h"
 #include "FolderScan.h"
+#include "KeepRule.h"
 #include "TempTree.h"
 
 #include <cstring>
@@ -341,6 +342,46 @@ TEST_F(FolderClearTest, TreeDeeperThanPathMaxIsRemovedWithFewDescriptors)
     EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first " << std::strerror(failures.front().error);
     EXPECT_TRUE(isEmptyFolder("W"));
     EXPECT_EQ(openDescriptors(), before);
+}
+
+// A chain of long names as another user could plant it: the lists hold each name once (not a
+// path per folder, whose bytes grow with the square of the depth), and the clear removes it all
+// with few descriptors, the keeper looking at each entry.
+TEST_F(FolderClearTest, ADeepChainOfLongNamesCostsWhatItsNamesCost)
+{
+    constexpr int depth = 2000;
+    const std::string name(200, 'n');
+    makeFolder("W");
+    int fd = ::open(at("W").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < depth; ++level) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int file = ::openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        ::close(file);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    ::close(fd);
+    scan({"W"});
+    ASSERT_EQ(folders.size(), static_cast<std::size_t>(depth));
+    ASSERT_EQ(files.size(), static_cast<std::size_t>(depth));
+    EXPECT_EQ(files[depth - 1].size(), at("W/").size() + (depth - 1) * (name.size() + 1) + 1);
+    const std::size_t perLevel = name.size() + 8 + 3 * 12;  // its names, a node, two entries
+    EXPECT_LT(folders.heldBytes() + files.heldBytes(), 4 * depth * perLevel);
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 128);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    scratchwell::ClearKeeper keeper({.keepOpen = true});
+    const auto failures = ClearFoundEntries(scanned_, folders, files, &keeper);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first " << std::strerror(failures.front().error);
+    EXPECT_TRUE(isEmptyFolder("W"));
 }
 
 TEST_F(FolderClearTest, SideFoldersAlongADeepPathAreReachedAgainAfterTheDescent)

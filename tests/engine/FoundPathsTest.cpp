@@ -100,3 +100,27 @@ TEST(NameBlocksTest, NamesComeBackInOrderAcrossBlocks)
     }
     EXPECT_GE(positions.back() >> 32, 2u);  // the names did fill more than two blocks
 }
+
+// A chain of folders as a scan finds it, with a file in each: every name is held once, so the
+// bytes grow with the depth, not with its square, and the paths read back whole.
+TEST(FoundPathsTest, ADeepChainHoldsEachNameOnce)
+{
+    constexpr std::size_t depth = 20'000;
+    const std::string name(40, 'd');
+    FoundPaths folders;
+    FoundPaths files;
+    files.shareTreeWith(folders);
+    FoundPaths::Node node = folders.topNode("/w/");
+    for (std::size_t level = 0; level < depth; ++level) {
+        node = folders.pushFolder(node, name);
+        files.pushFile(node, "f");
+    }
+    EXPECT_LT(folders.heldBytes(), 2 * depth * (name.size() + 2 + 3 * 12));  // room for growing, too
+    std::string expected = "/w/";
+    for (std::size_t level = 0; level < 3; ++level) expected += name + "/";
+    EXPECT_EQ(folders[2], expected);
+    EXPECT_EQ(files[2], expected + "f");
+    EXPECT_EQ(files.folderNodeOf(2), folders.nodeOf(2));
+    EXPECT_EQ(folders.folderOf(2), expected.substr(0, expected.size() - name.size() - 1));
+    EXPECT_EQ(files[depth - 1].size(), 3 + depth * (name.size() + 1) + 1);
+}

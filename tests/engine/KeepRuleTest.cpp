@@ -4,9 +4,15 @@
 #include "KeepRule.h"
 #include "TempTree.h"
 
+#include <cstring>
 #include <ctime>
+#include <functional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 using scratchwell::EntryId;
 using scratchwell::EntryIdSet;
@@ -14,8 +20,11 @@ using scratchwell::InUseSet;
 using scratchwell::KeepOptions;
 using scratchwell::KeepReason;
 using scratchwell::KeepRule;
+using scratchwell::ParseBoundSocketPaths;
 using scratchwell::ParseFlockTable;
 using scratchwell::ProcessMemo;
+using scratchwell::ProcessSight;
+using scratchwell::ReadProcessSight;
 using Hold = HoldingChild::Hold;
 using Start = HoldingChild::Start;
 
@@ -66,6 +75,148 @@ protected:
         return st.st_ctim.tv_sec * Second + st.st_ctim.tv_nsec;
     }
 };
+
+// Who holds an entry, and how: whether that is a use of it. A thread may have a descriptor
+// table or a working folder of its own, and a process may live on after its main thread; a
+// folder open as a descriptor (an indexer crawling the tree) is no use, a working folder is.
+struct HoldCase {
+    const char* what;
+    Hold hold;
+    const char* entry;  // below w/: "d" a folder, "f" a file, "s" made by the holder
+    bool inUse;
+};
+
+void PrintTo(const HoldCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class KeepRuleHoldTest : public KeepRuleTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(KeepRuleHoldTest, IsInUseWhileHeld)
+{
+    const HoldCase& c = GetParam();
+    makeFolder("w");
+    makeFolder("w/d");
+    makeFile("w/f");
+    HoldingChild child(at(std::string("w/") + c.entry), c.hold);
+    ASSERT_TRUE(child.ready()) << c.what;
+    ProcessMemo refreshes;  // as a running program's refreshes read
+    for (ProcessMemo* memo : {static_cast<ProcessMemo*>(nullptr), &refreshes}) {
+        const KeepRule rule({}, memo);
+        EXPECT_EQ(check(rule, "w", c.entry), c.inUse ? KeepReason::Open : KeepReason::None) << c.what;
+    }
+    EXPECT_EQ(check(KeepRule({}), "w", c.hold == Hold::Listen ? "f" : c.entry == std::string("d") ? "f" : "d"),
+              KeepReason::None)
+        << c.what << ": only what is held";
+    child.release();
+    EXPECT_EQ(check(KeepRule({}), "w", c.entry), KeepReason::None) << c.what << ", released";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, KeepRuleHoldTest,
+    ::testing::Values(HoldCase{"a file open in the main thread", Hold::Open, "f", true},
+                      HoldCase{"a folder open as a descriptor", Hold::Open, "d", false},
+                      HoldCase{"the working folder", Hold::WorkIn, "d", true},
+                      HoldCase{"a file open in a thread with a descriptor table of its own", Hold::OpenInThread, "f", true},
+                      HoldCase{"a folder open in such a thread", Hold::OpenInThread, "d", false},
+                      HoldCase{"the working folder of a thread with one of its own", Hold::WorkInThread, "d", true},
+                      HoldCase{"a file open in a thread that outlives the main thread", Hold::OpenAfterMainThread, "f", true},
+                      HoldCase{"a socket file a listening socket is bound to", Hold::Listen, "s", true}));
+
+TEST_F(KeepRuleTest, AStaleSocketFileIsNotInUse)
+{
+    // Bound here and closed: the file stays behind with nothing bound to it. A socket bound to
+    // a file of the same name in another folder keeps only its own.
+    makeFolder("w");
+    makeFolder("v");
+    const std::string stale = at("w/s");
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(stale.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, stale.c_str(), stale.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    HoldingChild live(at("v/s"), Hold::Listen);
+    ASSERT_TRUE(live.ready());
+    const KeepRule rule({});
+    EXPECT_EQ(check(rule, "w", "s"), KeepReason::None);
+    EXPECT_EQ(check(rule, "v", "s"), KeepReason::Open);
+    EXPECT_EQ(check(KeepRule({.keepOpen = false}), "v", "s"), KeepReason::None);
+    live.release();
+    EXPECT_EQ(check(KeepRule({}), "v", "s"), KeepReason::None);
+}
+
+TEST_F(KeepRuleTest, ParsesTheBoundPathsFromTheSocketTable)
+{
+    const std::vector<std::string> paths = ParseBoundSocketPaths(
+        "Num       RefCount Protocol Flags    Type St Inode Path\n"
+        "00000000a3e956bf: 00000003 00000000 00000000 0001 03  1089\n"                     // unnamed
+        "0000000012345678: 00000002 00000000 00010000 0001 01 23456 /run/user/1000/bus\n"  // listening
+        "0000000012345679: 00000002 00000000 00000000 0002 01 23457 @/tmp/.X11-unix/X0\n"  // abstract
+        "000000001234567a: 00000003 00000000 00000000 0001 03 23458 /tmp/with space/s\n"
+        "000000001234567b: 00000002 00000000 00010000 0001 01 23459 /tmp/new\n"
+        "line/s\n"                                                                          // one name
+        "000000001234567c: 00000002 00000000 00010000 0001 01 23460 relative.sock\n"
+        "000000001234567d: 00000002 00000000 00010000 0001 01 23461 /run/last");
+    EXPECT_EQ(paths, (std::vector<std::string>{"/run/user/1000/bus", "/tmp/with space/s", "/tmp/new\nline/s",
+                                               "relative.sock", "/run/last"}));
+    EXPECT_TRUE(ParseBoundSocketPaths("").empty());
+    EXPECT_TRUE(ParseBoundSocketPaths("Num       RefCount Protocol Flags    Type St Inode Path\n").empty());
+}
+
+// Runs body in a child process with a mount namespace of its own (and, with newPids, a pid
+// namespace whose first process it is), where proc is mounted afresh on /proc with options;
+// true when body returned true. Needs root.
+bool InFreshProc(bool newPids, const char* options, const std::function<bool()>& body)
+{
+    const pid_t outer = ::fork();
+    if (outer == 0) {
+        if (::unshare(CLONE_NEWNS | (newPids ? CLONE_NEWPID : 0)) != 0) ::_exit(2);
+        const pid_t inner = ::fork();  // the first process of the new pid namespace
+        if (inner == 0) {
+            if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, options) != 0)
+                ::_exit(2);
+            ::_exit(body() ? 0 : 1);
+        }
+        int status = 0;
+        ::_exit(inner > 0 && ::waitpid(inner, &status, 0) == inner && WIFEXITED(status) ? WEXITSTATUS(status) : 3);
+    }
+    int status = 0;
+    return outer > 0 && ::waitpid(outer, &status, 0) == outer && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(KeepRuleTest, TellsWhenOtherProcessesCannotBeSeen)
+{
+    // Where the kernel's first thread maker shows, this program sees every process.
+    char name[32] = {};
+    const int comm = ::open("/proc/2/comm", O_RDONLY | O_CLOEXEC);
+    if (comm >= 0 && ::read(comm, name, sizeof name - 1) > 0 && std::string(name) == "kthreadd\n") {
+        EXPECT_EQ(ReadProcessSight(), ProcessSight::All);
+    }
+    if (comm >= 0) ::close(comm);
+
+    if (!runningAsRoot()) GTEST_SKIP() << "needs root for namespaces of its own and a mount of /proc";
+    makeFolder("w");
+    makeFile("w/held");
+    HoldingChild outside(at("w/held"), Hold::Open);
+    ASSERT_TRUE(outside.ready());
+    const EntryId held = id("w/held");
+    // In a pid namespace of its own (a sandbox) the holder outside is out of sight.
+    EXPECT_TRUE(InFreshProc(true, nullptr, [&] {
+        return ReadProcessSight() == ProcessSight::OwnNamespace && !InUseSet::Read(true, false).isOpen(held);
+    }));
+    // With hidepid, root still sees everything, another user only their own processes.
+    EXPECT_TRUE(InFreshProc(false, "hidepid=invisible", [&] {
+        if (ReadProcessSight() != ProcessSight::All) return false;
+        return asUnprivilegedUser([] { return ReadProcessSight() == ProcessSight::OtherUsersHidden; });
+    }));
+    EXPECT_TRUE(InFreshProc(false, "hidepid=0", [&] {
+        return asUnprivilegedUser([] { return ReadProcessSight() == ProcessSight::All; });
+    }));
+}
 
 TEST_F(KeepRuleTest, AFileAnotherProcessHoldsOpenIsKeptUntilItEnds)
 {

@@ -10,6 +10,8 @@
 #include "TempTree.h"
 
 #include <array>
+#include <chrono>
+#include <thread>
 
 using scratchwell::ClearFoundEntries;
 using scratchwell::ClearKeeper;
@@ -17,6 +19,7 @@ using scratchwell::ExclusionMatcher;
 using scratchwell::KeepOptions;
 using scratchwell::KeepReason;
 using scratchwell::KeepRule;
+using scratchwell::KeptCounts;
 using scratchwell::KeptEntry;
 using scratchwell::ScanWatchedFolders;
 using Hold = HoldingChild::Hold;
@@ -34,11 +37,12 @@ protected:
         for (const char* f : {"W/a/b/deep", "W/a/c/other", "W/a/top", "W/w.log", "W/loose"}) makeFile(f);
     }
 
-    void scan(const KeepOptions& options, std::vector<KeptEntry>* kept = nullptr)
+    void scan(const KeepOptions& options, std::vector<KeptEntry>* kept = nullptr, KeptCounts* counts = nullptr)
     {
         watched = paths({"W"});
         const KeepRule rule(options);
-        ScanWatchedFolders(watched, ExclusionMatcher(QStringList{"log"}), folders, files, scanned, &rule, kept);
+        ScanWatchedFolders(watched, ExclusionMatcher(QStringList{"log"}), folders, files, scanned, &rule, kept,
+                           nullptr, nullptr, counts);
     }
 
     std::vector<scratchwell::ClearFailure> clear(const KeepOptions& options,
@@ -169,11 +173,11 @@ TEST_F(KeepScanTest, ALockedWatchedFolderAddsNothing)
     EXPECT_EQ(kept[0].reason, KeepReason::Locked);
 }
 
-TEST_F(KeepScanTest, AnOpenFolderStaysButWhatIsInItIsCleared)
+TEST_F(KeepScanTest, AWorkingFolderStaysButWhatIsInItIsCleared)
 {
-    // A folder held open (as a shell's working folder or a program's descriptor) stays; its
-    // entries are judged on their own.
-    HoldingChild child(at("W/a/c"), Hold::Open);
+    // A folder a program works in (a shell's working folder) stays; its entries are judged on
+    // their own.
+    HoldingChild child(at("W/a/c"), Hold::WorkIn);
     ASSERT_TRUE(child.ready());
     scan(OpenOnly);
     EXPECT_EQ(folders, paths({"W/a/b/"}));
@@ -182,6 +186,41 @@ TEST_F(KeepScanTest, AnOpenFolderStaysButWhatIsInItIsCleared)
     EXPECT_TRUE(exists("W/a/c"));
     EXPECT_FALSE(exists("W/a/c/other"));
     EXPECT_FALSE(exists("W/a/b"));
+}
+
+TEST_F(KeepScanTest, AFolderOpenOnlyAsADescriptorIsCleared)
+{
+    // An indexer, a backup tool or another scan crawling the tree holds each folder open as it
+    // reads it: no use of the folder, which goes as any other, and no failure.
+    HoldingChild crawler(at("W/a/c"), Hold::Open);
+    HoldingChild threadCrawler(at("W/a"), Hold::OpenInThread);
+    ASSERT_TRUE(crawler.ready() && threadCrawler.ready());
+    scan(OpenOnly);
+    EXPECT_EQ(folders, paths({"W/a/", "W/a/b/", "W/a/c/"}));
+    EXPECT_TRUE(clear(OpenOnly).empty());
+    EXPECT_FALSE(exists("W/a"));
+    EXPECT_TRUE(exists("W/w.log"));
+}
+
+TEST_F(KeepScanTest, ALiveSocketStaysAndAStaleOneIsCleared)
+{
+    // A server's listening socket below a watched folder, and the file of one that ended.
+    HoldingChild server(at("W/a/c/agent.sock"), Hold::Listen);
+    {
+        HoldingChild ended(at("W/a/b/old.sock"), Hold::Listen);
+        ASSERT_TRUE(ended.ready());
+    }
+    ASSERT_TRUE(server.ready() && exists("W/a/b/old.sock"));
+    std::vector<KeptEntry> kept;
+    scan(OpenOnly, &kept);
+    EXPECT_EQ(folders, paths({"W/a/b/"}));
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1].path, at("W/a/c/agent.sock"));
+    EXPECT_EQ(kept[1].reason, KeepReason::Open);
+    EXPECT_TRUE(clear(OpenOnly).empty());
+    EXPECT_TRUE(exists("W/a/c/agent.sock"));
+    EXPECT_FALSE(exists("W/a/b"));
+    EXPECT_FALSE(exists("W/a/c/other"));
 }
 
 TEST_F(KeepScanTest, TheClearLooksAgainJustBeforeDeleting)
@@ -230,6 +269,39 @@ TEST_F(KeepScanTest, RecentChangesStayAndTheReasonsAreRecorded)
     EXPECT_TRUE(clear(later).empty());
     EXPECT_TRUE(exists("W/a/c/other"));
     EXPECT_FALSE(exists("W/a/b"));
+}
+
+TEST_F(KeepScanTest, WhatStaysIsCountedEntryByEntryAsListKeptNamesIt)
+{
+    // An open file, a locked folder (one entry, with the open file in it) and a file changed
+    // lately; then a file opened between the scan and the clear, which the clear counts.
+    const ClockAhead clock;
+    ASSERT_EQ(::utimensat(AT_FDCWD, at("W/a/c/other").c_str(), clock.lately.data(), 0), 0);
+    HoldingChild open(at("W/loose"), Hold::Open);
+    HoldingChild lock(at("W/a/b"), Hold::Flock);
+    HoldingChild inLocked(at("W/a/b/deep"), Hold::Open);
+    ASSERT_TRUE(open.ready() && lock.ready() && inLocked.ready());
+    const KeepOptions options = clock.keepingTheLastHour(true);
+    std::vector<KeptEntry> kept;
+    KeptCounts counts{99, 99};
+    scan(options, &kept, &counts);
+    EXPECT_EQ(counts, (KeptCounts{.inUse = 2, .newer = 1}));
+    EXPECT_EQ(static_cast<std::size_t>(std::count_if(kept.begin(), kept.end(), [](const KeptEntry& entry) {
+                  return entry.reason != KeepReason::Excluded;
+              })),
+              counts.total());
+    scan(options, nullptr, &counts);  // the same without the record
+    EXPECT_EQ(counts, (KeptCounts{.inUse = 2, .newer = 1}));
+    scan({.keepOpen = false}, nullptr, &counts);
+    EXPECT_EQ(counts, KeptCounts{});
+
+    scan(options);
+    HoldingChild late(at("W/a/top"), Hold::Open);
+    ASSERT_TRUE(late.ready());
+    ClearKeeper keeper(options);
+    EXPECT_TRUE(ClearFoundEntries(scanned, folders, files, &keeper).empty());
+    EXPECT_EQ(keeper.counts(), (KeptCounts{.inUse = 1, .newer = 0}));
+    EXPECT_TRUE(exists("W/a/top"));
 }
 
 TEST_F(KeepScanTest, AFileChangedBetweenScanAndClearIsLeft)
@@ -349,3 +421,45 @@ TEST_F(KeepScanTest, AgesReadAheadAndAfterTheWalkAgree)
 }
 
 }  // namespace
+
+// The age rule judges a folder by the times it had before the clear changed it: emptying it
+// gives it a new modification time, which must not make it newer.
+TEST_F(KeepScanTest, FoldersTheClearEmptiesAreJudgedByTheirTimesBeforeIt)
+{
+    // Everything was made before now; the rule keeps what changed after now.
+    const timespec now = ClockAhead::RealNow();
+    const KeepOptions sinceNow{.keepOpen = false, .newerThanMinutes = 60,
+                               .nowNs = (now.tv_sec + 3600) * std::int64_t{1'000'000'000} + now.tv_nsec};
+    ::usleep(30'000);  // past the file system's clock tick
+    scan(sinceNow);
+    ASSERT_EQ(folders.size(), 3u);
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_TRUE(clear(sinceNow).empty());
+    EXPECT_FALSE(exists("W/a"));
+    EXPECT_TRUE(exists("W/w.log"));
+}
+
+// A file opened while the clear runs, long after it began, stays: the open files are read again.
+TEST_F(KeepScanTest, AFileOpenedWhileTheClearRunsStays)
+{
+    constexpr std::size_t bulk = 150'000;
+    makeFolder("W/z");
+    for (std::size_t i = 0; i < bulk; ++i) makeFile("W/z/" + std::to_string(i));
+    scan(OpenOnly);
+    ASSERT_EQ(files.size(), bulk + 4);
+    // W/a/top is among the last removed: the bulk goes first.
+    HoldingChild child(at("W/a/top"), Hold::Open, HoldingChild::Start::Later);
+    scratchwell::ClearProgress progress;
+    std::vector<scratchwell::ClearFailure> failures;
+    std::thread clearing([&] { failures = clear(OpenOnly, &progress); });
+    while (progress.done.load() < 1000) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    child.hold();
+    const std::size_t doneWhenOpened = progress.done.load();
+    clearing.join();
+    ASSERT_TRUE(child.ready());
+    ASSERT_LT(doneWhenOpened, bulk) << "the clear was done before the file was opened";
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(exists("W/a/top"));
+    EXPECT_FALSE(exists("W/z"));
+    EXPECT_FALSE(exists("W/loose"));
+}

@@ -77,6 +77,16 @@ if(EXISTS "${entry}")
   if(NOT EXISTS "${PREFIX}/share/icons/hicolor/scalable/apps/${icon}.svg")
     list(APPEND failures "Icon names ${icon}, which is not in the hicolor theme")
   endif()
+  # One id for the entry's name and its icon; the window's class names the entry on X11,
+  # and Qt's class is the application name the program sets.
+  get_filename_component(entry_base "${entry}" NAME)
+  if(NOT "${icon}.desktop" STREQUAL "${entry_base}")
+    list(APPEND failures "Icon ${icon} is not named after the entry ${entry_base}")
+  endif()
+  file(STRINGS "${entry}" wmclass_line REGEX "^StartupWMClass=")
+  if(NOT wmclass_line STREQUAL "StartupWMClass=scratchwell")
+    list(APPEND failures "the entry's ${wmclass_line} is not the program's window class scratchwell")
+  endif()
 endif()
 
 # Software centres take the metainfo as it is; it names the installed menu entry.
@@ -85,14 +95,19 @@ if(EXISTS "${metainfo}")
   if(NOT APPSTREAMCLI)
     list(APPEND failures "appstreamcli is not installed")
   else()
+    # The one pedantic hint taken: the id's last part is capitalised, as on Flathub
+    # (org.scratchwell.Scratchwell); desktops and packages already know it by that name.
+    set(accepted_hint "P: [^\n]*cid-contains-uppercase-letter[^\n]*\n?")
     execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net --pedantic "${metainfo}"
                     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    string(REGEX REPLACE "${accepted_hint}" "" output "${output}")
     if(NOT result EQUAL 0 OR output MATCHES "(^|\n)[EWIP]: ")
       list(APPEND failures "appstreamcli validate: ${output}")
     endif()
     # As a software centre reads the tree: the entry it launches, the icon.
     execute_process(COMMAND "${APPSTREAMCLI}" validate-tree --no-net --pedantic "${PREFIX}"
                     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    string(REGEX REPLACE "${accepted_hint}" "" output "${output}")
     if(NOT result EQUAL 0 OR output MATCHES "[EWIP]: ")
       list(APPEND failures "appstreamcli validate-tree: ${output}")
     endif()

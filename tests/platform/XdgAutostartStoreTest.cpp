@@ -77,7 +77,7 @@ TEST_F(XdgAutostartStoreTest, DefaultsToTheUsersConfigHome)
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
     const XdgAutostartStore store;
-    EXPECT_EQ(store.entryPath(), home.path() + "/autostart/scratchwell.desktop");
+    EXPECT_EQ(store.entryPath(), home.path() + "/autostart/org.scratchwell.Scratchwell.desktop");
     if (wasSet) qputenv("XDG_CONFIG_HOME", saved);
     else qunsetenv("XDG_CONFIG_HOME");
 }
@@ -197,7 +197,7 @@ TEST_F(XdgAutostartStoreTest, WriteReplacesTheEntryByRename)
     EXPECT_NE(inode(store.entryPath()), first);
     EXPECT_EQ(store.readCommand(), "/usr/bin/two");
     EXPECT_EQ(QDir(home.path() + "/autostart").entryList(QDir::Files | QDir::Hidden),
-              QStringList{"scratchwell.desktop"});
+              QStringList{"org.scratchwell.Scratchwell.desktop"});
 }
 
 TEST_F(XdgAutostartStoreTest, EntryPassesDesktopFileValidate)
@@ -317,5 +317,45 @@ TEST_F(AutostartLaunchTest, ShellParsesTheExecValueToTheProgram)
         ASSERT_TRUE(shell.waitForFinished(30000));
         EXPECT_EQ(shell.exitCode(), 0) << name.toStdString() << ": " << shell.readAllStandardError().toStdString();
         EXPECT_EQ(startedAs(outFile), program) << name.toStdString();
+    }
+}
+
+// An entry written by an earlier version under the old name is the entry until the next write
+// (which leaves only the new one, so the desktop starts one copy) or removal (which takes both).
+TEST_F(XdgAutostartStoreTest, EarlierEntryNameCountsUntilReplaced)
+{
+    struct Case {
+        const char* name;
+        bool newEntryToo;
+        bool write;  // else remove
+        QString readBefore;
+    };
+    const Case cases[] = {
+        {"old alone, written", false, true, "/old/scratchwell"},
+        {"old alone, removed", false, false, "/old/scratchwell"},
+        {"both, the new one wins", true, true, "/new/scratchwell"},
+        {"both, removed", true, false, "/new/scratchwell"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir dir;
+        XdgAutostartStore store(dir.path());
+        const QString legacy = dir.path() + "/autostart/scratchwell.desktop";
+        if (c.newEntryToo) {
+            ASSERT_TRUE(store.writeCommand("/new/scratchwell").isEmpty()) << c.name;
+        }
+        QDir().mkpath(dir.path() + "/autostart");
+        QFile file(legacy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << c.name;
+        file.write("[Desktop Entry]\nType=Application\nName=Scratchwell\nExec=/old/scratchwell\n");
+        file.close();
+        EXPECT_EQ(store.readCommand(), c.readBefore) << c.name;
+        EXPECT_TRUE(store.exists()) << c.name;
+        const QString failure = c.write ? store.writeCommand("/usr/bin/scratchwell") : store.remove();
+        EXPECT_TRUE(failure.isEmpty()) << c.name << ": " << failure.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(legacy)) << c.name;
+        EXPECT_EQ(store.readCommand(), c.write ? QString("/usr/bin/scratchwell") : QString()) << c.name;
+        EXPECT_EQ(QDir(dir.path() + "/autostart").entryList(QDir::Files | QDir::Hidden),
+                  c.write ? QStringList{"org.scratchwell.Scratchwell.desktop"} : QStringList{})
+            << c.name;
     }
 }

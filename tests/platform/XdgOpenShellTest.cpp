@@ -1,10 +1,13 @@
 #include "StubXdgOpen.h"
 #include "XdgOpenShell.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QMessageBox>
 #include <QObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <memory>
@@ -117,6 +120,41 @@ private slots:
         QCOMPARE(results, QList<int>{33});
     }
 
+    // The callback may run a nested event loop, as the error box of a failed open does: the
+    // child's end is still readable in there and the watch must outlive neither its own
+    // notifier nor a second report. Several opens at once fail together.
+    void nestedEventLoopInCallback_data()
+    {
+        QTest::addColumn<bool>("messageBox");
+        QTest::newRow("event loop") << false;
+        QTest::newRow("message box") << true;
+    }
+    void nestedEventLoopInCallback()
+    {
+        QFETCH(bool, messageBox);
+        QTemporaryDir dir;
+        StubXdgOpen stub(3);
+        XdgOpenShell shell;
+        QObject context;
+        QList<int> results;
+        const auto showFailure = [&](int result) {
+            results << result;
+            if (messageBox) {
+                QMessageBox box(QMessageBox::Critical, "Scratchwell - Execute Error:", "no program");
+                QTimer::singleShot(300, &box, &QMessageBox::accept);
+                box.exec();
+            } else {
+                QEventLoop loop;
+                QTimer::singleShot(300, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+        };
+        for (int i = 0; i < 3; ++i) shell.openPath(QFile::encodeName(dir.path()), &context, showFailure);
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 3, 10000);
+        QTest::qWait(500);
+        QCOMPARE(results, (QList<int>{31, 31, 31}));
+    }
+
     // A window closed before the result is not called back.
     void goneContextIsNotCalled()
     {
@@ -133,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(XdgOpenShellTest)
+QTEST_MAIN(XdgOpenShellTest)
 #include "XdgOpenShellTest.moc"

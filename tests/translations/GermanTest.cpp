@@ -1,5 +1,6 @@
 #include "FakeDesktop.h"
 #include "FakeServices.h"
+#include "MiniCaption.h"
 #include "ProgramTranslations.h"
 #include "StatusWindowOpeners.h"
 #include "codeMain.h"
@@ -8,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QtTest>
@@ -34,6 +36,8 @@ struct Shown {
     QString message;
     QString messageTitle;
     QString yesButton;
+    QString keptLines;  // after the tray tip
+    QString sightNote;  // the Keep page's, in a sandbox
 };
 
 Shown ShowWindows()
@@ -50,7 +54,9 @@ Shown ShowWindows()
         shown.menuItem = status.mnuPopUp(0)->text();
         shown.exitItem = status.mnuPopUp(8)->text();
     }
-    frmOptions options(state, fake.services, nullptr, nullptr);
+    shown.keptLines = KeptCaptionText(2, 1);
+    frmOptions options(state, fake.services, nullptr, nullptr, ProcessSight::OwnNamespace);
+    shown.sightNote = options.findChild<QLabel*>("tbKeep_lblSight")->text().section(' ', 0, 4);
     shown.caption = options.windowTitle();
     shown.firstTab = options.findChild<QTabWidget*>("tbsOptions")->tabText(0);
     options.btnOK_Click();  // no folder yet: refused with a message
@@ -75,10 +81,13 @@ private slots:
         QTest::addColumn<bool>("translated");
         QTest::addColumn<QStringList>("texts");
         const QStringList english{"&Clear Folders", "&Exit", "Options", "Folders",
-                                  "You must enter at least ONE Temporary Folder!!", "Scratchwell - Options error:", "&Yes"};
+                                  "You must enter at least ONE Temporary Folder!!", "Scratchwell - Options error:", "&Yes",
+                                  "\nKept in use: 2\nKept as changed lately: 1", "Scratchwell runs in a sandbox"};
         const QStringList german{"Ordner &leeren", "B&eenden", "Optionen", "Ordner",
                                  "Sie müssen mindestens EINEN temporären Ordner angeben!!",
-                                 "Scratchwell - Fehler in den Optionen:", "&Ja"};
+                                 "Scratchwell - Fehler in den Optionen:", "&Ja",
+                                 "\nIn Benutzung, behalten: 2\nKürzlich geändert, behalten: 1",
+                                 "Scratchwell läuft in einer Sandbox"};
         QTest::newRow("C") << QLocale::c() << false << english;
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << false << english;
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << true << german;
@@ -95,7 +104,7 @@ private slots:
         QCOMPARE(translations.qtTranslated(), translated);
         const Shown shown = ShowWindows();
         QCOMPARE((QStringList{shown.menuItem, shown.exitItem, shown.caption, shown.firstTab, shown.message,
-                              shown.messageTitle, shown.yesButton}),
+                              shown.messageTitle, shown.yesButton, shown.keptLines, shown.sightNote}),
                  texts);
     }
 

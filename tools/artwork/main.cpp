@@ -6,6 +6,7 @@
 //   scratchwell-artwork --check <pictures folder>   exit 1 if the committed pictures are stale
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -28,9 +29,10 @@ double clamp01(double value)
     return std::clamp(value, 0.0, 1.0);
 }
 
-// Heat of one pixel of the flame in frame 'frame', 0 (black) to 1 (white core). Every time term
-// turns a whole number of times per cycle, so the loop closes without a jump.
-double flameHeat(int x, int y, int frame)
+// Heat of the flame at (x, y) in frame 'frame', 0 (black) to 1 (white core); x and y count
+// pixels of the 30 x 60 frame and may fall between them (the 2x strip). Every time term turns
+// a whole number of times per cycle, so the loop closes without a jump.
+double flameHeat(double x, double y, int frame)
 {
     const double t = 2.0 * std::numbers::pi * frame / CycleFrames;
     const double v = (FrameHeight - 0.5 - y) / FrameHeight;  // 0 at the bottom, 1 at the top
@@ -66,15 +68,22 @@ QVector<QRgb> flamePalette()
     return palette;
 }
 
-QImage flameStrip()
+// The strip at 'scale' device pixels per pixel: each device pixel samples the flame at its own
+// centre, so the 2x strip has its own detail rather than doubled pixels.
+QImage flameStrip(int scale = 1)
 {
-    QImage strip(FrameWidth * FrameCount, FrameHeight, QImage::Format_Indexed8);
+    const int width = FrameWidth * scale;
+    const int height = FrameHeight * scale;
+    QImage strip(width * FrameCount, height, QImage::Format_Indexed8);
     strip.setColorTable(flamePalette());
     for (int frame = 0; frame < FrameCount; ++frame)
-        for (int y = 0; y < FrameHeight; ++y)
-            for (int x = 0; x < FrameWidth; ++x)
-                strip.setPixel(frame * FrameWidth + x, y,
-                               static_cast<uint>(std::lround(255 * flameHeat(x, y, frame))));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const double fx = (x + 0.5) / scale - 0.5;
+                const double fy = (y + 0.5) / scale - 0.5;
+                strip.setPixel(frame * width + x, y,
+                               static_cast<uint>(std::lround(255 * flameHeat(fx, fy, frame))));
+            }
     return strip;
 }
 
@@ -137,7 +146,8 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     if (args.size() == 3 && args.at(1) == QLatin1String("--check")) {
         const QString folder = args.at(2);
-        const bool strip = matches(flameStrip(), folder + QStringLiteral("/AnimSource.png"), err);
+        const bool strip = matches(flameStrip(), folder + QStringLiteral("/AnimSource.png"), err) &&
+                           matches(flameStrip(2), folder + QStringLiteral("/AnimSource@2x.png"), err);
         const bool cursor =
             matches(envelopeCursor(), folder + QStringLiteral("/imgCursor.png"), err);
         return strip && cursor ? 0 : 1;
@@ -150,8 +160,10 @@ int main(int argc, char* argv[])
     const QString pictures = args.at(1);
     const QString svgPath = args.at(2);
     const QString hicolor = args.at(3);
+    const QString iconName = QFileInfo(svgPath).completeBaseName();
 
     bool ok = save(flameStrip(), pictures + QStringLiteral("/AnimSource.png"), err);
+    ok = save(flameStrip(2), pictures + QStringLiteral("/AnimSource@2x.png"), err) && ok;
     ok = save(envelopeCursor(), pictures + QStringLiteral("/imgCursor.png"), err) && ok;
 
     QSvgRenderer svg(svgPath);
@@ -165,7 +177,8 @@ int main(int argc, char* argv[])
         QPainter painter(&icon);
         svg.render(&painter);
         painter.end();
-        ok = save(icon, QStringLiteral("%1/%2x%2/apps/scratchwell.png").arg(hicolor).arg(size),
+        // Each size is named as the SVG is: after the program's id.
+        ok = save(icon, QStringLiteral("%1/%2x%2/apps/%3.png").arg(hicolor).arg(size).arg(iconName),
                   err) && ok;
     }
     return ok ? 0 : 1;

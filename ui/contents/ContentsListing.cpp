@@ -84,13 +84,14 @@ ListingResult MakeContentsRows(const ListingInput& input, const std::function<vo
             return result;
 
     // Found files come folder by folder, so one folder text serves the files that follow it.
-    std::string folderBytes;
+    std::string folder;
+    FoundPaths::Node folderNode = FoundPaths::NoNode;
     const QString* folderText = nullptr;
     for (std::size_t i = 0; i < input.files.size(); ++i) {
-        const std::string_view folder = input.files.folderOf(i);
-        if (i == 0 || folder != folderBytes) {
-            folderBytes.assign(folder);
-            folderText = folders.add(Decoded(folderBytes.data(), folderBytes.size()));
+        if (i == 0 || input.files.folderNodeOf(i) != folderNode) {
+            folderNode = input.files.folderNodeOf(i);
+            input.files.nodePathInto(folderNode, folder);
+            folderText = folders.add(Decoded(folder.data(), folder.size()));
         }
         const std::string_view name = input.files.nameOf(i);
         // A file gone since the scan keeps its row, with no size.
@@ -104,11 +105,14 @@ ListingResult MakeContentsRows(const ListingInput& input, const std::function<vo
         if (!added(std::move(row))) return result;
     }
 
+    std::string parent;
     for (std::size_t i = 0; i < input.folders.size(); ++i) {
-        const std::string folder = input.folders[i];
+        input.folders.nodePathInto(input.folders.folderNodeOf(i), parent);
+        const std::string_view name = input.folders.nameOf(i);
+        folder.assign(parent).append(name);
         ContentsRow row =
             FolderRow(folders.add(Decoded(folder.data(), folder.size())), typeNames.add(types.ForFolder()));
-        row.raw = RawWhenLossy(*texts, input.folders.folderOf(i), input.folders.nameOf(i), "/");
+        row.raw = RawWhenLossy(*texts, parent, name, "/");
         if (!added(std::move(row))) return result;
     }
     return result;

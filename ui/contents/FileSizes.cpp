@@ -23,12 +23,13 @@ void readRange(const FoundPaths& paths, std::vector<std::int64_t>& sizes, std::s
     std::string folder;
     std::string name;
     int folderFd = -1;
+    FoundPaths::Node folderNode = FoundPaths::NoNode;
     bool haveFolder = false;
     for (std::size_t i = begin; i < end; ++i) {
-        const std::string_view folderOf = paths.folderOf(i);
-        if (!haveFolder || folderOf != folder) {
+        if (!haveFolder || paths.folderNodeOf(i) != folderNode) {
             if (folderFd >= 0) ::close(folderFd);
-            folder.assign(folderOf);
+            folderNode = paths.folderNodeOf(i);
+            paths.nodePathInto(folderNode, folder);
             folderFd = folder.empty() ? -1 : ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
             haveFolder = true;
         }

@@ -1,6 +1,7 @@
 #include "frmMore.h"
 
 #include "BusyPointer.h"
+#include "CellDelegate.h"
 #include "ContentsModel.h"
 #include "DesignUnits.h"
 #include "Dialogs.h"
@@ -11,6 +12,7 @@
 #include "StatusWindowAccess.h"
 #include "TextHelpers.h"
 #include "VisibleText.h"
+#include "WindowRole.h"
 #include "codeMain.h"
 #include "frmWorkBar.h"
 
@@ -20,9 +22,11 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
+#include <QAction>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -41,6 +45,24 @@ constexpr double Panel1Width = 2000;
 constexpr double Panel2Width = 6000;
 constexpr double Panel2Margin = 1750;  // panel 2 at the first showing: the window's width less this
 constexpr double SizeWidth = 800;      // the Size column's designed width
+
+// Keys with which a list's selection grows or shrinks: Space, Ctrl+Space, Ctrl+A and the
+// moves with Shift.
+bool ChangesSelection(const QKeyEvent& key)
+{
+    if (key.matches(QKeySequence::SelectAll)) return true;
+    if (key.key() == Qt::Key_Space || key.key() == Qt::Key_Select) return true;
+    if (!key.modifiers().testFlag(Qt::ShiftModifier)) return false;
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End: return true;
+    default: return false;
+    }
+}
 
 QString itemsText(qint64 count)
 {
@@ -69,6 +91,7 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     setObjectName(QStringLiteral("frmMore"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Viewing folders:"));
+    SpeakAsWindow(this);
     setWindowIcon(QIcon(QStringLiteral(":/contents/frmMore.svg")));
     setFont(SansFont(8.25, true));
 
@@ -76,6 +99,8 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     InfoList = new InfoListView(this);
     InfoList->setObjectName(QStringLiteral("InfoList"));
     InfoList->setModel(m_model);
+    InfoList->setItemDelegate(new CellDelegate(ContentsModel::Folder, InfoList));
+    InfoList->setAccessibleName(tr("Folder contents"));
     QHeaderView* header = InfoList->header();
     // "True Size" has no width, but the user can drag it wider (and then sort by it).
     header->setMinimumSectionSize(0);
@@ -84,11 +109,12 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     header->resizeSection(ContentsModel::Folder, PixelsX(1800));
     header->resizeSection(ContentsModel::Size, PixelsX(SizeWidth));
     header->resizeSection(ContentsModel::Type, PixelsX(1700));
-    connect(m_model, &QAbstractItemModel::modelReset, this, &frmMore::FitSizeColumn);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &frmMore::FitColumns);
     InfoList->installEventFilter(this);  // key preview: the window sees the list's keys first
 
     Sbar = new QStatusBar(this);
     Sbar->setObjectName(QStringLiteral("Sbar"));
+    Sbar->setAccessibleName(tr("Totals"));
     Sbar->setFont(SerifFont(8.25, true));
     Sbar->setFixedHeight(PixelsY(255));
     m_panel1 = new StatusPanel(Sbar);
@@ -121,6 +147,14 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     connect(m_panel1, &StatusPanel::Clicked, this, [this] { Sbar_PanelClick(1); });
     connect(m_panel2, &StatusPanel::Clicked, this, [this] { Sbar_PanelClick(2); });
     connect(bntdefault, &QPushButton::clicked, this, &frmMore::bntdefault_Click);
+    // Enter closes the window, so the keyboard opens a row with Ctrl+O or the context menu.
+    mnuOpen = new QAction(tr("&Open"), this);
+    mnuOpen->setObjectName(QStringLiteral("mnuOpen"));
+    mnuOpen->setShortcut(QKeySequence::Open);
+    mnuOpen->setShortcutContext(Qt::WindowShortcut);
+    addAction(mnuOpen);
+    connect(mnuOpen, &QAction::triggered, this, &frmMore::InfoList_DblClick);
+    connect(InfoList, &InfoListView::ContextMenuRequested, this, &frmMore::InfoList_ContextMenu);
     connect(btncancel, &QPushButton::clicked, this, &frmMore::btnCancel_Click);
 
     resize(PixelsX(7395), PixelsY(3450));
@@ -244,7 +278,13 @@ bool frmMore::eventFilter(QObject* watched, QEvent* event)
         case Qt::Key_Return:
         case Qt::Key_Enter: bntdefault->click(); return true;
         case Qt::Key_Escape: btncancel->click(); return true;
-        default: InfoList_KeyDown(key->key()); return false;
+        default:
+            InfoList_KeyDown(key->key());
+            if (!ChangesSelection(*key)) return false;
+            // The list takes the key now; the panels then total the selection, as a click does.
+            static_cast<QObject*>(InfoList)->event(event);
+            InfoList_Click();
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -316,6 +356,54 @@ void frmMore::InfoList_Click()
     }
     SetPanelText(1, itemsText(count));
     SetPanelText(2, FormatSize(sum));
+}
+
+void frmMore::InfoList_ContextMenu(const QPoint& globalPos)
+{
+    mnuOpen->setEnabled(selectedRow() >= 0);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuInfoList"));
+    menu.setAccessibleName(tr("Row commands"));
+    menu.addAction(mnuOpen);
+    menu.setDefaultAction(mnuOpen);
+    menu.exec(globalPos);
+    mnuOpen->setEnabled(true);
+}
+
+void frmMore::FitColumns()
+{
+    FitSizeColumn();
+    // The other columns start as designed, and wider where their texts need it and the list
+    // has room: first Filename and Type, then Folder, which is cut in the middle when the
+    // room runs out. A column whose texts need less than designed lends what it does not
+    // use to Filename and Type, and gets it back before Folder grows.
+    QHeaderView* header = InfoList->header();
+    const int room = InfoList->viewport()->width();
+    if (room <= 0 || m_model->rowCount() == 0) return;
+    constexpr int columns[] = {ContentsModel::Filename, ContentsModel::Folder, ContentsModel::Type};
+    int designed[ContentsModel::ColumnCount] = {};
+    designed[ContentsModel::Filename] = PixelsX(1700);
+    designed[ContentsModel::Folder] = PixelsX(1800);
+    designed[ContentsModel::Type] = PixelsX(1700);
+    int need[ContentsModel::ColumnCount] = {};
+    int width[ContentsModel::ColumnCount] = {};
+    int spare = room - header->sectionSize(ContentsModel::TrueSize) - header->sectionSize(ContentsModel::Size);
+    for (const int c : columns) {
+        need[c] = std::max(static_cast<const QAbstractItemView*>(InfoList)->sizeHintForColumn(c),
+                           header->sectionSizeHint(c));
+        width[c] = std::min(need[c], designed[c]);
+        spare -= width[c];
+    }
+    const auto give = [&](int c, int upTo) {
+        const int more = std::clamp(upTo - width[c], 0, std::max(0, spare));
+        width[c] += more;
+        spare -= more;
+    };
+    give(ContentsModel::Filename, need[ContentsModel::Filename]);
+    give(ContentsModel::Type, need[ContentsModel::Type]);
+    for (const int c : columns) give(c, designed[c]);
+    give(ContentsModel::Folder, need[ContentsModel::Folder]);
+    for (const int c : columns) header->resizeSection(c, width[c]);
 }
 
 void frmMore::FitSizeColumn()

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAction;
 class QPushButton;
 class QStatusBar;
 
@@ -57,7 +58,9 @@ private:
     void InfoList_ColumnClick(int column);
     void InfoList_Click();
     void InfoList_DblClick();
+    void FitColumns();
     void FitSizeColumn();
+    void InfoList_ContextMenu(const QPoint& globalPos);
     void InfoList_KeyDown(int key);
     void Sbar_PanelClick(int panel);
     void bntdefault_Click();
@@ -77,6 +80,7 @@ private:
     StatusPanel* m_panel2 = nullptr;
     QPushButton* bntdefault = nullptr;
     QPushButton* btncancel = nullptr;
+    QAction* mnuOpen = nullptr;  // Ctrl+O and the list's context menu
 
     int m_sortColumn = 2;
     bool m_needsFill = false;

@@ -115,8 +115,9 @@ QString checkText(const QCheckBox* box)
 
 }  // namespace
 
-frmOptions::frmOptions(codeMain& state, Services& services, StatusWindowAccess* status, QWidget* parent)
-    : QDialog(parent), state_(state), services_(services), status_(status)
+frmOptions::frmOptions(codeMain& state, Services& services, StatusWindowAccess* status, QWidget* parent,
+                       ProcessSight sight)
+    : QDialog(parent), state_(state), services_(services), status_(status), sight_(sight)
 {
     buildControls();
     connectHandlers();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InUse.h"
+
 #include <QDialog>
 #include <QString>
 #include <array>
@@ -33,8 +35,10 @@ class frmOptions final : public QDialog {
     Q_OBJECT
 
 public:
+    // sight: how much of the system's processes this program sees; the Keep page says when
+    // open files cannot be kept for it.
     frmOptions(codeMain& state, Services& services, StatusWindowAccess* status,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, ProcessSight sight = ReadProcessSight());
     ~frmOptions() override;
 
     // Writes every setting of section Options in the store's order, then the autostart entry.
@@ -118,6 +122,7 @@ private:
     codeMain& state_;
     Services& services_;
     StatusWindowAccess* status_;
+    ProcessSight sight_;
 
     bool Loading = false;
     bool Syncing = false;
@@ -165,6 +170,7 @@ private:
 
     QGroupBox* tbKeep_Frame1 = nullptr;
     QCheckBox* tbKeep_chkOpen = nullptr;
+    QLabel* tbKeep_lblSight = nullptr;  // why open files cannot be kept, when they cannot
     QSpinBox* tbKeep_txtMinutes = nullptr;  // 0 shows as "off"
 };
 

@@ -4,6 +4,7 @@
 #include "frmOptions.h"
 
 #include "SpinScrollBar.h"
+#include "TimingFieldAccessible.h"
 #include "DesignUnits.h"
 #include "codeMain.h"
 
@@ -131,6 +132,8 @@ ListPage listPage(int index, const ListPageTexts& texts)
     built.list = named(new QListWidget, texts.listName);
     built.list->setSortingEnabled(true);
     built.list->setToolTip(texts.listTip);
+    // Named by its frame's caption, which a screen reader would not read with it.
+    built.list->setAccessibleName(QString(texts.frameCaption).remove(QLatin1Char('&')));
     built.list->setMinimumSize(DesignSize(3375, 1620));
     const QSize buttonSize = DesignSize(1005, 375);
     built.add = button(texts.addName, QCoreApplication::translate("scratchwell::frmOptions", "&Add"), texts.addTip, buttonSize);
@@ -331,6 +334,9 @@ QWidget* frmOptions::buildTimingPage()
            tbTime_txtLongSec, tbTime_LongScroll, label("tbTime_lbl6", tr("seconds.")));
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(3, 1);
+    SpeakAsSpinBox(tbTime_txtShortSec, tbTime_ShortScroll, tr("seconds"));
+    SpeakAsSpinBox(tbTime_txtNumFiles, tbTime_NumScroll, tr("files"));
+    SpeakAsSpinBox(tbTime_txtLongSec, tbTime_LongScroll, tr("seconds"));
     return p;
 }
 
@@ -369,8 +375,31 @@ QWidget* frmOptions::buildKeepPage()
     minutes->addWidget(tbKeep_txtMinutes);
     minutes->addWidget(label("tbKeep_lbl2", tr("minutes.")));
     minutes->addStretch(1);
+    // Said plainly where this program cannot see the programs whose open files it would keep.
+    QString blind;
+    switch (sight_) {
+    case ProcessSight::OwnNamespace:
+        blind = tr("Scratchwell runs in a sandbox (a process namespace of its own) and cannot see the "
+                   "programs outside it: files they hold open, the folders they work in and their sockets "
+                   "are NOT kept. Locked folders and the age below still keep what they keep.");
+        break;
+    case ProcessSight::OtherUsersHidden:
+        blind = tr("/proc hides the programs of other users (hidepid): files they hold open and the folders "
+                   "they work in are NOT kept. Your own programs' files are.");
+        break;
+    case ProcessSight::None:
+        blind = tr("/proc cannot be read: open files, the folders programs work in, sockets and locked "
+                   "folders cannot be seen and are NOT kept. Only the age below keeps anything.");
+        break;
+    case ProcessSight::All: break;
+    }
+    tbKeep_lblSight = named(new QLabel(blind), "tbKeep_lblSight");
+    tbKeep_lblSight->setWordWrap(true);
+    tbKeep_lblSight->setVisible(!blind.isEmpty());
+
     auto* inner = new QVBoxLayout(tbKeep_Frame1);
     inner->addWidget(tbKeep_chkOpen);
+    inner->addWidget(tbKeep_lblSight);
     inner->addSpacing(PixelsY(150));
     inner->addLayout(minutes);
     inner->addStretch(1);

@@ -37,6 +37,11 @@ QString frmAbout::AnimSourcePath()
     return QStringLiteral(":/presentation/AnimSource.png");
 }
 
+QString frmAbout::AnimSourcePath2x()
+{
+    return QStringLiteral(":/presentation/AnimSource@2x.png");
+}
+
 QString frmAbout::CursorPath()
 {
     return QStringLiteral(":/presentation/imgCursor.png");
@@ -132,13 +137,19 @@ void frmAbout::Form_Load()
 {
     if (m_state.StayOnTop && m_status != nullptr) m_status->SetTopMost(false);
 
-    const QPixmap strip(AnimSourcePath());
+    // On a screen of more than one device pixel per pixel the flames come from the strip
+    // drawn at twice the size, not from the small one scaled up.
+    const qreal ratio = devicePixelRatioF() > 1.0 ? 2.0 : 1.0;
+    QPixmap strip(ratio > 1.0 ? AnimSourcePath2x() : AnimSourcePath());
     const int cellWidth = strip.width() / AnimCells;
-    for (int i = 0; i < AnimCells; ++i)
-        m_cells.push_back(strip.copy(i * cellWidth, 0, cellWidth, strip.height()));
+    for (int i = 0; i < AnimCells; ++i) {
+        QPixmap cell = strip.copy(i * cellWidth, 0, cellWidth, strip.height());
+        cell.setDevicePixelRatio(ratio);
+        m_cells.push_back(cell);
+    }
     for (QLabel* pic : AnimPic) {
         pic->setPixmap(m_cells.value(0));
-        pic->resize(cellWidth, strip.height());
+        pic->resize(m_cells.value(0).deviceIndependentSize().toSize());
     }
     m_animFrame = 0;
     AnimTime->start();

@@ -29,6 +29,7 @@ public:
     // The flame strip: 33 frames of 30 x 60 side by side, of which the first 32 are shown.
     static constexpr int AnimCells = 33;
     static QString AnimSourcePath();
+    static QString AnimSourcePath2x();  // the same strip at twice the size, for 2x screens
     static QString CursorPath();
 
     void AnimTime_Timer();

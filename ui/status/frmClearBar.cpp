@@ -2,6 +2,8 @@
 
 #include "DesignUnits.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -46,11 +48,37 @@ frmClearBar::frmClearBar(QWidget* owner)
     btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setFont(SansFont(8.25));
-    btnCancel->setGeometry(TwipsRect(1200, 1365, 945, 375));
+    // As designed, or wider about the same centre when the caption needs more (a translation).
+    QRect cancelRect = TwipsRect(1200, 1365, 945, 375);
+    const int cancelWidth = std::max(cancelRect.width(), btnCancel->sizeHint().width());
+    cancelRect.setLeft(cancelRect.center().x() - cancelWidth / 2);
+    cancelRect.setWidth(cancelWidth);
+    btnCancel->setGeometry(cancelRect);
+    // The rest of the program shows busy; over the one thing that can be pressed the pointer is
+    // the normal arrow.
+    btnCancel->installEventFilter(this);
     connect(btnCancel, &QPushButton::clicked, this, [this] {
         btnCancel->setEnabled(false);  // the clear stops after the entry it is removing
         emit CancelRequested();
     });
+}
+
+bool frmClearBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == btnCancel) {
+        const bool entering = event->type() == QEvent::Enter;
+        const bool leaving = event->type() == QEvent::Leave || event->type() == QEvent::Hide;
+        const QCursor* override = QApplication::overrideCursor();
+        if (entering && override != nullptr && override->shape() == Qt::WaitCursor) {
+            QApplication::changeOverrideCursor(Qt::ArrowCursor);
+            m_arrowOverCancel = true;
+        } else if (leaving && m_arrowOverCancel) {
+            m_arrowOverCancel = false;
+            if (override != nullptr && override->shape() == Qt::ArrowCursor)
+                QApplication::changeOverrideCursor(Qt::WaitCursor);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmClearBar::UpdateClearBar(std::size_t done, std::size_t removed, std::size_t total)

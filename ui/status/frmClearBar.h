@@ -27,12 +27,16 @@ public:
 signals:
     void CancelRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* m_owner;
     QLabel* lbl1 = nullptr;
     QLabel* lblValue = nullptr;
     QProgressBar* ClearBar = nullptr;
     QPushButton* btnCancel = nullptr;
+    bool m_arrowOverCancel = false;  // the busy pointer made an arrow while over Cancel
 };
 
 }  // namespace scratchwell

@@ -20,11 +20,14 @@
 #include "DesignUnits.h"
 #include "Dialogs.h"
 #include "WindowHelpers.h"
+#include "WindowRole.h"
 #include "codeMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -74,7 +77,12 @@ QPointF GlobalTwips(const QMouseEvent* event)
 
 frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& openers,
                      Desktop& desktop, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
+    // An ordinary top-level without a frame, not a tool window: window managers hide or stack
+    // utility windows by their application's state (KWin hides them while no window of the
+    // program is active, which the status window shown at start or from the tray never is;
+    // GNOME keeps them above the program's other windows). The task bar is kept out by
+    // KeepOffTaskBar at each showing.
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       state_(state),
       services_(services),
       openers_(openers),
@@ -87,6 +95,11 @@ frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& o
 {
     setObjectName(QStringLiteral("frmStatus"));
     setAttribute(Qt::WA_QuitOnClose, false);
+    // The window has no title; this is what screen readers call it. It takes the keyboard
+    // focus when shown, so that Shift+F10 and the Menu key reach it.
+    setAccessibleName(tr("Scratchwell status"));
+    SpeakAsWindow(this);
+    setFocusPolicy(Qt::StrongFocus);
     swPic_ = {BasketPicture(0), BasketPicture(1)};
     setWindowIcon(swPic_[0]);
     setFixedSize(PixelsX(ClientWidthTwips + 2 * FrameTwips), PixelsY(ClientHeightTwips + 2 * FrameTwips));
@@ -117,6 +130,7 @@ void frmStatus::BuildControls()
     swDisplayIcon_->setObjectName(QStringLiteral("SWDisplayIcon"));
     swDisplayIcon_->setGeometry(QRect(ClientPoint(90, 150), DesignSize(PictureTwips, PictureTwips)));
     swDisplayIcon_->setPixmap(swPic_[0].pixmap(swDisplayIcon_->size()));
+    swDisplayIcon_->setAccessibleName(PictureName(0));
 
     // The counts end just before their words; FitCounts makes room for longer ones.
     const int countLeft = ClientPoint(CountLeftTwips, 0).x();
@@ -152,6 +166,7 @@ void frmStatus::BuildMenus()
 {
     popupMenu_ = new QMenu(QStringLiteral("Popup"), this);
     popupMenu_->setObjectName(QStringLiteral("mnuPopupMenu"));
+    popupMenu_->setAccessibleName(tr("Scratchwell commands"));
     const QStringList popupCaptions{
         tr("&Clear Folders"), tr("Con&tents..."), QStringLiteral("-"),
         tr("&Stay On Top"),   tr("&Options..."),  tr("&About..."),
@@ -175,6 +190,7 @@ void frmStatus::BuildMenus()
 
     trayMenu_ = std::make_unique<QMenu>(QStringLiteral("SystemTray"));
     trayMenu_->setObjectName(QStringLiteral("mnuSystemTray"));
+    trayMenu_->setAccessibleName(tr("Scratchwell tray menu"));
     const QStringList trayCaptions{tr("&Status"), QStringLiteral("-"), tr("E&xit")};
     for (int i = 0; i < static_cast<int>(trayItems_.size()); ++i) {
         const QString& caption = trayCaptions.at(i);
@@ -298,10 +314,12 @@ void frmStatus::ScanFinished(ScanLists lists)
 {
     scanRunning_ = false;
     const bool replaced = !lists.unchanged;
+    const KeptCounts kept = lists.kept;
     if (!ApplyScan(state_, std::move(lists))) {
         StartScan();  // the lists it found unchanged were replaced or lent meanwhile
         return;
     }
+    if (replaced) kept_ = kept;  // else as many stay as for the lists kept
     if (replaced) ReturnFreeHeap();  // what the last lists and the scan's own buffers held
     clear_->ListsReplaced();
     const bool found = !state_.FoundFiles.empty() || !state_.FoundFolders.empty();
@@ -351,6 +369,12 @@ void frmStatus::ShowCounts(std::uint64_t folders, std::uint64_t files)
     dspFolders_->setText(QString::number(folders));
     dspFiles_->setText(QString::number(files));
     FitCounts();
+    // What a screen reader says: the numbers with their meaning.
+    const QString filesSpoken = files == 1 ? tr("1 file") : tr("%1 files").arg(files);
+    const QString foldersSpoken = folders == 1 ? tr("1 folder") : tr("%1 folders").arg(folders);
+    dspFiles_->setAccessibleName(filesSpoken);
+    dspFolders_->setAccessibleName(foldersSpoken);
+    setAccessibleDescription(tr("%1, %2").arg(filesSpoken, foldersSpoken));
 }
 
 void frmStatus::FitCounts()
@@ -391,13 +415,16 @@ void frmStatus::UpdateIcon()
     pictureIndex_ = state_.FoundFolders.empty() && state_.FoundFiles.empty() ? 0 : 1;
     const QIcon& picture = swPic_.at(static_cast<std::size_t>(pictureIndex_));
     swDisplayIcon_->setPixmap(picture.pixmap(swDisplayIcon_->size()));
+    swDisplayIcon_->setAccessibleName(PictureName(pictureIndex_));
     tray_->SetPicture(picture, pictureIndex_);
 }
 
 void frmStatus::SetMiniCaption()
 {
+    // What stayed because it is in use is said on lines of its own after the counts.
     tray_->SetTip(MiniCaptionText(static_cast<qsizetype>(state_.FoundFiles.size()),
-                                  static_cast<qsizetype>(state_.FoundFolders.size())));
+                                  static_cast<qsizetype>(state_.FoundFolders.size())) +
+                  KeptCaptionText(static_cast<qsizetype>(kept_.inUse), static_cast<qsizetype>(kept_.newer)));
 }
 
 QString frmStatus::TrayTip() const
@@ -548,11 +575,18 @@ void frmStatus::mnuTray_Click(int index)
     else if (index == 2) Form_Unload();
 }
 
+void frmStatus::showEvent(QShowEvent* event)
+{
+    KeepOffTaskBar(this);
+    QWidget::showEvent(event);
+}
+
 void frmStatus::ShowFromTray()
 {
     raise();
     show();
     activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void frmStatus::TrayActivated(QSystemTrayIcon::ActivationReason reason)
@@ -575,6 +609,33 @@ void frmStatus::TrayNotification(int code)
     // context menu, opened by the tray itself without blocking.
     if (code == TrayClick || code == TrayDoubleClick) ShowFromTray();
     trayBusy_ = false;
+}
+
+QString frmStatus::PictureName(int index)
+{
+    return index == 0 ? tr("Nothing to clear") : tr("Files to clear");
+}
+
+void frmStatus::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+F10 is the keyboard's right click; the Menu key comes as a context menu event.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        OpenPopupMenuAtWindow();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmStatus::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The right button opens the menu at its release, in the event filter.
+    if (event->reason() != QContextMenuEvent::Keyboard) return;
+    OpenPopupMenuAtWindow();
+}
+
+void frmStatus::OpenPopupMenuAtWindow()
+{
+    OpenPopupMenu(mapToGlobal(QPoint(width() / 2, height() / 2)));
 }
 
 void frmStatus::OpenPopupMenu(const QPoint& globalPos)

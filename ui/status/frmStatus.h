@@ -102,6 +102,9 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -111,6 +114,9 @@ private:
     void AddTrayIcon();
     void ShowFromTray();
     void OpenPopupMenu(const QPoint& globalPos);
+    void OpenPopupMenuAtWindow();
+    // What the state picture is called for screen readers.
+    static QString PictureName(int index);
     void TrayActivated(QSystemTrayIcon::ActivationReason reason);
     void TrayHostChanged(bool present);
     void FollowTrayHost(bool present);
@@ -188,6 +194,7 @@ private:
     // The refresh and the clear in flight. Only this window's thread reads or writes these;
     // the workers get what they need and hand their results back through the event queue.
     bool scanRunning_ = false;
+    KeptCounts kept_;  // what the last scan applied left out because it is in use
     bool rescanWanted_ = false;  // SubUpdate while a scan ran: scan again when it is done
     int windowsOpen_ = 0;        // Contents, Options or About open: no timer runs
     bool refreshAfterClear_ = false;

@@ -1,4 +1,6 @@
+#include "AccessibleTree.h"
 #include "BusyPointer.h"
+#include "CellDelegate.h"
 #include "ContentsModel.h"
 #include "ContentsRow.h"
 #include "ContentsSort.h"
@@ -30,6 +32,10 @@
 #include <QTemporaryDir>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <QKeySequence>
+#include <QToolTip>
+#include <QMenu>
 #include <functional>
 
 #include <fcntl.h>
@@ -729,6 +735,211 @@ private slots:
         QCOMPARE(message.title, QStringLiteral("Scratchwell - Execute Error:"));
         QCOMPARE(message.icon, MessageIcon::Error);
         QVERIFY(window->isVisible());
+    }
+
+    // The keyboard opens the selected row with Ctrl+O and with the context menu's "&Open"
+    // (Menu key or Shift+F10), since Enter and Escape close the window; with no row selected
+    // both do nothing.
+    void keyboardOpensTheSelectedRow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("selected");
+        QTest::newRow("Ctrl+O") << "ctrl+o" << true;
+        QTest::newRow("Menu key") << "menu" << true;
+        QTest::newRow("Shift+F10") << "shift+f10" << true;
+        QTest::newRow("Ctrl+O, nothing selected") << "ctrl+o" << false;
+        QTest::newRow("Menu key, nothing selected") << "menu" << false;
+    }
+    void keyboardOpensTheSelectedRow()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, selected);
+        smallTree();
+        frmMore* window = open();
+        InfoListView* view = list(window);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (selected) clickRow(window, rowOf(window, QStringLiteral("A.txt")));
+        else view->selectionModel()->clear();
+        bool openEnabled = false;
+        QString caption;
+        if (how != "ctrl+o") {
+            QTimer::singleShot(0, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (menu == nullptr || menu->actions().isEmpty()) return;
+                QAction* open = menu->actions().constFirst();
+                caption = open->text();
+                openEnabled = open->isEnabled();
+                menu->close();
+                if (openEnabled) open->trigger();
+            });
+        }
+        if (how == "ctrl+o") {
+            QTest::keyClick(view, Qt::Key_O, Qt::ControlModifier);
+        } else if (how == "menu") {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2), view->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(view->viewport(), &event);
+        } else {
+            QTest::keyClick(view, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        if (how != "ctrl+o") {
+            QCOMPARE(caption, QStringLiteral("&Open"));
+            QCOMPARE(openEnabled, selected);
+        }
+        QCOMPARE(m_fakes.shell.opened, selected ? QStringList{m_root + QStringLiteral("A.txt")} : QStringList{});
+        QVERIFY(window->isVisible());
+        // Enter still closes the window.
+        QPointer<frmMore> guard(window);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    // Space and the Shift moves extend the selection as in every list, and the panels total
+    // it as a click does.
+    void keyboardExtendsTheSelection_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<QString>("panel2");
+        QTest::newRow("Shift+Down twice") << QStringList{"Shift+Down", "Shift+Down"}
+                                          << QStringList{"b.txt", "A.txt", "c.log"} << FormatSize(2499);
+        QTest::newRow("Ctrl+Down, then Space") << QStringList{"Ctrl+Down", "Ctrl+Down", "Space"}
+                                               << QStringList{"b.txt", "c.log"} << FormatSize(999);
+        QTest::newRow("Shift+End") << QStringList{"Shift+End"}
+                                   << QStringList{"b.txt", "A.txt", "c.log", "/"} << FormatSize(2499);
+    }
+    void keyboardExtendsTheSelection()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QStringList, selected);
+        QFETCH(QString, panel2);
+        smallTree();
+        frmMore* window = open();
+        InfoListView* view = list(window);
+        clickRow(window, rowOf(window, QStringLiteral("b.txt")));
+        for (const QString& key : keys) {
+            const QKeyCombination combination = QKeySequence::fromString(key)[0];
+            QTest::keyClick(view, combination.key(), combination.keyboardModifiers());
+        }
+        QStringList names;
+        QModelIndexList rows = view->selectionModel()->selectedRows();
+        std::sort(rows.begin(), rows.end());
+        for (const QModelIndex& index : rows) names << window->InfoListModel().Text(index.row(), ContentsModel::Filename);
+        QCOMPARE(names, selected);
+        QCOMPARE(window->PanelText(1), QStringLiteral("%1 Item(s)").arg(selected.size()));
+        QCOMPARE(window->PanelText(2), panel2);
+    }
+
+    // Rows below one long folder differ at its end: the Folder column is cut in the middle,
+    // so that end stays in sight, and a cut cell shows its whole text as a tool tip; a cell
+    // that fits has none.
+    void longFoldersKeepTheirEndsInSight()
+    {
+        const QString deep = QStringLiteral("a-rather-long-folder-name/another-long-folder-name/yet-another-level/");
+        const QString one = makeFolder(deep + QStringLiteral("end-one"));
+        const QString two = makeFolder(deep + QStringLiteral("end-two"));
+        watch({m_root});
+        m_state.FoundFiles = {bytes(makeFile(deep + QStringLiteral("end-one/x"), 1)),
+                              bytes(makeFile(deep + QStringLiteral("end-two/x"), 1))};
+        frmMore* window = open();
+        InfoListView* view = list(window);
+        const ContentsModel& model = window->InfoListModel();
+        const QModelIndex first = model.index(1, ContentsModel::Folder);
+        const QModelIndex second = model.index(2, ContentsModel::Folder);
+        QCOMPARE(model.Text(1, ContentsModel::Folder), one);
+        QCOMPARE(model.Text(2, ContentsModel::Folder), two);
+        QVERIFY(view->header()->sectionSize(ContentsModel::Folder) < QFontMetrics(view->font()).horizontalAdvance(one));
+
+        const QImage shot = view->viewport()->grab().toImage();
+        const auto cell = [&](const QModelIndex& index) {
+            const QRect r = view->visualRect(index);
+            return shot.copy(QRect(r.topLeft() * shot.devicePixelRatio(), r.size() * shot.devicePixelRatio()));
+        };
+        QVERIFY2(cell(first) != cell(second), "two folders that differ at the end look the same");
+
+        const auto tipAt = [&](const QModelIndex& index) {
+            QToolTip::hideText();
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000)) return QStringLiteral("(stuck)");
+            const QPoint at = view->visualRect(index).center();
+            QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &help);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(tipAt(first), one);
+        QCOMPARE(tipAt(model.index(1, ContentsModel::Size)), QString());
+        QToolTip::hideText();
+    }
+
+    // A Type column whose names are wider than designed fits them when the Filename column
+    // lends the room its short names do not use.
+    void columnsStartWideEnoughForTheirTexts()
+    {
+        watch({m_root});
+        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("a.pptx"), 1)), bytes(makeFile(QStringLiteral("b.odp"), 1))};
+        frmMore* window = open();
+        InfoListView* view = list(window);
+        QHeaderView* header = view->header();
+        const auto* asView = static_cast<const QAbstractItemView*>(view);
+        int total = 0;
+        for (int c = 0; c < ContentsModel::ColumnCount; ++c) total += header->sectionSize(c);
+        QVERIFY(total <= view->viewport()->width());
+        for (const int c : {int{ContentsModel::Filename}, int{ContentsModel::Type}})
+            QVERIFY2(header->sectionSize(c) >= asView->sizeHintForColumn(c),
+                     qPrintable(QStringLiteral("column %1: %2 for %3").arg(c).arg(header->sectionSize(c))
+                                    .arg(asView->sizeHintForColumn(c))));
+        QVERIFY(asView->sizeHintForColumn(ContentsModel::Type) > PixelsX(1700));  // the case this is about
+    }
+
+    // A screen reader finds the window by its title and the list as a named table of the
+    // columns a sighted user sees: True Size, without width, is left out until dragged open;
+    // the cells read as shown, and the current row is the focused child.
+    void screenReadersReadTheShownColumns()
+    {
+        smallTree();
+        frmMore* window = open();
+        InfoListView* view = list(window);
+        QAccessibleInterface* root = accessible_tree::Of(window);
+        QCOMPARE(root->text(QAccessible::Name), QStringLiteral("Viewing folders:"));
+        QCOMPARE(root->role(), QAccessible::Window);
+        QAccessibleInterface* table = accessible_tree::Find(root, QAccessible::Table, QStringLiteral("Folder contents"));
+        QVERIFY(table != nullptr);
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QVERIFY(cells != nullptr);
+        const auto headers = [&] {
+            QStringList names;
+            for (int c = 0; c < cells->columnCount(); ++c) names << cells->columnDescription(c);
+            return names;
+        };
+        const auto rowText = [&](int row) {
+            QStringList names;
+            for (int c = 0; c < cells->columnCount(); ++c) names << cells->cellAt(row, c)->text(QAccessible::Name);
+            return names;
+        };
+        QCOMPARE(headers(), (QStringList{"Filename", "Folder", "Size", "Type"}));
+        QCOMPARE(cells->rowCount(), 5);
+        const int a = rowOf(window, QStringLiteral("A.txt"));
+        QCOMPARE(rowText(a), (QStringList{"A.txt", m_root, FormatSize(1500), typeOf("A.txt")}));
+        QStringList childNames;
+        for (int i = 0; i < 4; ++i) {
+            QAccessibleInterface* header = table->child(i);
+            QCOMPARE(header->role(), QAccessible::ColumnHeader);
+            QCOMPARE(table->indexOfChild(header), i);
+            childNames << header->text(QAccessible::Name);
+        }
+        QCOMPARE(childNames, headers());
+        QVERIFY(!accessible_tree::Named(root).join("|").contains("True Size"));
+
+        view->setFocus();
+        clickRow(window, a);
+        QAccessibleInterface* focused = table->focusChild();
+        QVERIFY(focused != nullptr);
+        QCOMPARE(focused->text(QAccessible::Name), QStringLiteral("A.txt"));
+        QVERIFY(focused->state().selected);
+        QCOMPARE(cells->selectedRows(), QList<int>{a});
+
+        view->header()->resizeSection(ContentsModel::TrueSize, 60);  // dragged open
+        QCOMPARE(headers(), (QStringList{"True Size", "Filename", "Folder", "Size", "Type"}));
+        QCOMPARE(rowText(a).constFirst(), QStringLiteral("1500"));
     }
 
     void goesWithItsOwner()

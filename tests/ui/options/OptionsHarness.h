@@ -43,6 +43,8 @@ struct OptionsHarness {
     FakeStatusWindow status;
     QTemporaryDir temp;
     std::unique_ptr<frmOptions> dialog;
+    // What the dialog is told it sees of the system's processes (the machine's own may differ).
+    ProcessSight sight = ProcessSight::All;
 
     // A path below the temporary folder, ending with "/"; made on disk when exists is true.
     QString folder(const QString& name, bool exists = true) const
@@ -72,7 +74,7 @@ struct OptionsHarness {
     {
         LoadConfig(state, fakes.settings);
         state.FirstRun = false;
-        dialog = std::make_unique<frmOptions>(state, fakes.services, &status);
+        dialog = std::make_unique<frmOptions>(state, fakes.services, &status, nullptr, sight);
         dialog->show();
         return *dialog;
     }
@@ -80,7 +82,7 @@ struct OptionsHarness {
     frmOptions& openFirstRun()
     {
         state.FirstRun = true;
-        dialog = std::make_unique<frmOptions>(state, fakes.services, &status);
+        dialog = std::make_unique<frmOptions>(state, fakes.services, &status, nullptr, sight);
         dialog->show();
         return *dialog;
     }

@@ -5,6 +5,7 @@
 #include "XdgAutostartStore.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontInfo>
@@ -151,6 +152,8 @@ private slots:
     void execReturns();
     void keepPage_data();
     void keepPage();
+    void keepPageSaysWhenOpenFilesCannotBeSeen_data();
+    void keepPageSaysWhenOpenFilesCannotBeSeen();
 };
 
 void frmOptionsFrameTest::designControls_data()
@@ -659,7 +662,7 @@ void frmOptionsFrameTest::autostartOnRealConfigFolder()
         QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
         QVERIFY2(dialog.result() == QDialog::Accepted, qPrintable(QString::number(round)));
         QCOMPARE(autostart.readCommand(), QCoreApplication::applicationFilePath());
-        QFile entry(config.path() + "/autostart/scratchwell.desktop");
+        QFile entry(config.path() + "/autostart/org.scratchwell.Scratchwell.desktop");
         QVERIFY(entry.open(QIODevice::ReadOnly));
         QVERIFY(entry.readAll().contains("\nExec=" + XdgAutostartStore::quoteExec(QCoreApplication::applicationFilePath()).toUtf8() + "\n"));
     }
@@ -670,7 +673,7 @@ void frmOptionsFrameTest::autostartOnRealConfigFolder()
     dialog.findChild<QTabWidget*>("tbsOptions")->setCurrentIndex(4);
     clickButton(dialog.findChild<QCheckBox*>("tbBoot_chkBoot"));
     QTest::mouseClick(dialog.findChild<QPushButton*>("btnOK"), Qt::LeftButton);
-    QVERIFY(!QFile::exists(config.path() + "/autostart/scratchwell.desktop"));
+    QVERIFY(!QFile::exists(config.path() + "/autostart/org.scratchwell.Scratchwell.desktop"));
     QVERIFY(!dialog.RegBootExist());
 }
 
@@ -738,7 +741,7 @@ void frmOptionsFrameTest::autostartFolderIsAFile()
     const auto messages = h.fakes.dialogs.messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, "Scratchwell could not be set to start when you log in.\n" + config.path() +
-                                   "/autostart/scratchwell.desktop\n\n" + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+                                   "/autostart/org.scratchwell.Scratchwell.desktop\n\n" + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
     QCOMPARE(h.fakes.settings.value(keys::Options, "Boot"), QString("0"));
     QCOMPARE(h.state.Boot, 0);
 }
@@ -851,6 +854,39 @@ void frmOptionsFrameTest::keepPage()
     QCOMPARE(writes.mid(writes.size() - 2),
              (QVector<Write>{option("KeepOpenFiles", shownOpen ? "1" : "0"), option("KeepNewerThanMinutes", savedMinutes)}));
     QCOMPARE(h.state.KeepNewerThanMinutes, savedMinutes.toInt());
+}
+
+void frmOptionsFrameTest::keepPageSaysWhenOpenFilesCannotBeSeen_data()
+{
+    QTest::addColumn<ProcessSight>("sight");
+    QTest::addColumn<QString>("says");  // empty: nothing is said
+    QTest::newRow("every process") << ProcessSight::All << QString();
+    QTest::newRow("a sandbox") << ProcessSight::OwnNamespace << QString("cannot see the programs outside it");
+    QTest::newRow("hidepid") << ProcessSight::OtherUsersHidden << QString("hides the programs of other users");
+    QTest::newRow("no /proc") << ProcessSight::None << QString("/proc cannot be read");
+}
+
+void frmOptionsFrameTest::keepPageSaysWhenOpenFilesCannotBeSeen()
+{
+    QFETCH(ProcessSight, sight);
+    QFETCH(QString, says);
+    OptionsHarness h;
+    h.storeFolders({h.folder("w")});
+    h.sight = sight;
+    h.openNormal();
+    auto* note = h.child<QLabel>("tbKeep_lblSight");
+    h.showPageOf(note);
+    QCOMPARE(note->isVisible(), !says.isEmpty());
+    if (!says.isEmpty()) {
+        QVERIFY2(note->text().contains(says), qPrintable(note->text()));
+        QVERIFY(note->text().contains("NOT kept"));
+        // Whole on the page, under the box it qualifies.
+        auto* open = h.child<QCheckBox>("tbKeep_chkOpen");
+        QVERIFY(note->geometry().top() >= open->geometry().bottom());
+        QVERIFY(note->parentWidget()->rect().contains(note->geometry()));
+        QVERIFY(note->height() >= note->heightForWidth(note->width()));
+    }
+    QVERIFY(!h.okEnabled());  // nothing to save for it
 }
 
 QTEST_MAIN(frmOptionsFrameTest)

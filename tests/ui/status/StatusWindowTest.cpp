@@ -1,3 +1,4 @@
+#include "AccessibleTree.h"
 #include "BusyPointer.h"
 #include "DragOutline.h"
 #include "FakeDesktop.h"
@@ -583,7 +584,8 @@ private slots:
         frmStatus& w = f.load();
         QCOMPARE(f.count("DspFiles"), QString("2"));
         QCOMPARE(f.count("DspFolders"), QString("0"));
-        QCOMPARE(w.TrayTip(), QString("2 file(s)"));
+        // The counts as ever, and a line of their own for what stays.
+        QCOMPARE(w.TrayTip(), QString("2 file(s)\nKept in use: 1"));
 
         QSignalSpy cleared(&w, &frmStatus::ClearDone);
         w.ClearSub();
@@ -593,13 +595,31 @@ private slots:
         QVERIFY(QFile::exists(f.watched + "busy/download.part"));
         f.refresh();  // what the menu command runs next
         QCOMPARE(f.count("DspFiles"), QString("0"));
-        QCOMPARE(w.TrayTip(), QString("Folders empty"));
+        QCOMPARE(w.TrayTip(), QString("Folders empty\nKept in use: 1"));
         QCOMPARE(w.PictureIndex(), 0);
+        f.refresh();  // unchanged: the cache keeps the lists, and the count with them
+        QCOMPARE(w.TrayTip(), QString("Folders empty\nKept in use: 1"));
 
         child.release();
         f.refresh();
         QCOMPARE(f.count("DspFiles"), QString("1"));
         QCOMPARE(f.count("DspFolders"), QString("1"));
+        QCOMPARE(w.TrayTip(), QString("1 file(s) in 1 folder(s)"));
+    }
+
+    void theTipSaysWhatStaysForItsAge()
+    {
+        // Everything here was made a moment ago: with an hour to keep by, all of it stays, and
+        // a folder with it (as "list --kept" counts: each entry on its own).
+        StatusFixture f;
+        f.files(2, "fresh/");
+        f.state.KeepNewerThanMinutes = 60;
+        frmStatus& w = f.load();
+        QCOMPARE(f.count("DspFiles"), QString("0"));
+        QCOMPARE(w.TrayTip(), QString("Folders empty\nKept as changed lately: 3"));
+        f.state.KeepNewerThanMinutes = 0;
+        f.refresh();
+        QCOMPARE(w.TrayTip(), QString("2 file(s) in 1 folder(s)"));
     }
 
     void clearCommandRefreshesAfterwards()
@@ -768,7 +788,9 @@ private slots:
         StatusFixture f;
         frmStatus& w = f.load();
         QVERIFY(w.windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(w.windowType(), Qt::Tool);
+        // An ordinary window (no tool window, which window managers hide or keep above the
+        // program's others); its task-bar entry is kept out on X11 (the KWin test checks it).
+        QCOMPARE(w.windowType(), Qt::Window);
         QCOMPARE(w.size(), QSize(static_cast<int>(std::lrint(2370 / TwipsPerPixelX())),
                                  static_cast<int>(std::lrint(870 / TwipsPerPixelY()))));
         auto* files = w.findChild<QLabel*>("DspFiles");
@@ -1033,6 +1055,110 @@ private slots:
         QCOMPARE(f.openers.log, opened);
         QVERIFY(!w.Outline().IsDrawn());
         QVERIFY(w.TimedUpdate(w.TimerIndex())->isActive());
+    }
+
+    // A screen reader hears what the window shows: its purpose, the picture's meaning and
+    // the counts with theirs, and the menus by name; the names follow each refresh.
+    void screenReadersHearTheWindow_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("nothing") << 0 << QString() << QStringList{"0 files", "0 folders", "Nothing to clear",
+                                                                  "0 files, 0 folders"};
+        QTest::newRow("one of each") << 1 << QStringLiteral("sub/")
+                                     << QStringList{"1 file", "1 folder", "Files to clear", "1 file, 1 folder"};
+        QTest::newRow("several") << 12 << QString()
+                                 << QStringList{"12 files", "0 folders", "Files to clear", "12 files, 0 folders"};
+    }
+
+    void screenReadersHearTheWindow()
+    {
+        QFETCH(int, files);
+        QFETCH(QString, folder);
+        QFETCH(QStringList, expected);
+        StatusFixture f;
+        f.files(files, folder);
+        frmStatus& w = f.load();
+        w.show();
+        QAccessibleInterface* window = accessible_tree::Of(&w);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Scratchwell status"));
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Description), expected.at(3));
+        const QStringList named = accessible_tree::Named(window);
+        for (const QString& part : {QStringLiteral("Label:") + expected.at(0), QStringLiteral("Label:") + expected.at(1),
+                                    QStringLiteral("Graphic:") + expected.at(2), QStringLiteral("StaticText:File(s)"),
+                                    QStringLiteral("StaticText:Folder(s)")})
+            QVERIFY2(named.contains(part) || named.contains(QString(part).replace("Label:", "StaticText:")),
+                     qPrintable(part + " not in " + named.join(" | ")));
+
+        QAccessibleInterface* menu = accessible_tree::Of(w.mnuPopupMenu());
+        QCOMPARE(menu->role(), QAccessible::PopupMenu);
+        QCOMPARE(menu->text(QAccessible::Name), QStringLiteral("Scratchwell commands"));
+        QStringList items;
+        for (int i = 0; i < menu->childCount(); ++i)
+            if (menu->child(i)->role() == QAccessible::MenuItem) items << menu->child(i)->text(QAccessible::Name);
+        QCOMPARE(items, (QStringList{"Clear Folders", "Contents...", "Stay On Top", "Options...", "About...",
+                                     "Hide", "Exit"}));
+        QCOMPARE(accessible_tree::Of(w.mnuSystemTray())->text(QAccessible::Name),
+                 QStringLiteral("Scratchwell tray menu"));
+    }
+
+    // Shift+F10 and the Menu key open the context menu over the window, as a right click does;
+    // a right click's own context menu event does not open it a second time.
+    void keyboardOpensTheContextMenu_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Shift+F10") << "shift+f10";
+        QTest::newRow("Menu key") << "menu";
+    }
+
+    void keyboardOpensTheContextMenu()
+    {
+        QFETCH(QString, how);
+        StatusFixture f;
+        frmStatus& w = f.load();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QPoint at;
+        bool contentsIsDefault = false;
+        whenPopupOpens([&](QWidget* popup) {
+            QVERIFY(popup != nullptr);
+            QCOMPARE(popup, static_cast<QWidget*>(w.mnuPopupMenu()));
+            at = popup->geometry().topLeft();
+            contentsIsDefault = w.mnuPopupMenu()->defaultAction() == w.mnuPopUp(1);
+        });
+        if (how == "menu") {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1), w.mapToGlobal(QPoint(1, 1)));
+            QApplication::sendEvent(&w, &event);
+        } else {
+            QTest::keyClick(&w, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QVERIFY(w.frameGeometry().contains(at));
+        QVERIFY(contentsIsDefault);
+
+        // The event a right button press brings along opens nothing.
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                opened = true;
+                popup->close();
+            }
+        });
+        QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(1, 1), w.mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(&w, &mouse);
+        QTest::qWait(20);
+        QVERIFY(!opened);
+    }
+
+    // Shown from the tray the window has the keyboard focus, so the keys above reach it.
+    void shownFromTheTrayItTakesTheFocus()
+    {
+        StatusFixture f;
+        frmStatus& w = f.load();
+        w.mnuTray_Click(0);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(w.hasFocus());
     }
 
     void accessForOtherWindows()

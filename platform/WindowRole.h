@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+namespace scratchwell {
+
+// Makes assistive technology see this plain widget as a window (a frame) rather than as a
+// filler, as a title-less top-level window would otherwise be shown.
+void SpeakAsWindow(QWidget* widget);
+
+}  // namespace scratchwell
