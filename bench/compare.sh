@@ -78,7 +78,7 @@ ncdu_peak() {
   local tree=$1 spid pid prev=-1 cur state peak keys="$work/ncdu-keys" hold
   rm -f "$keys"
   mkfifo "$keys"
-  TERM=xterm script -qfec "exec ncdu -x -r -0 '$tree'" /dev/null <"$keys" >/dev/null 2>&1 &
+  SHELL=/bin/sh TERM=xterm script -qfec "exec ncdu -x -r -0 '$tree'" /dev/null <"$keys" >/dev/null 2>&1 &
   spid=$!
   exec {hold}>"$keys"  # its keyboard stays open until it is read
   for _ in $(seq 100); do pid=$(pgrep -P "$spid" -x ncdu || true); [[ -z $pid ]] || break; sleep 0.05; done
