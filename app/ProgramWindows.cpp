@@ -1,6 +1,7 @@
 #include "ProgramWindows.h"
 
 #include "BuildInfo.h"
+#include "BusyPointer.h"
 #include "Desktop.h"
 #include "ProgramEnd.h"
 #include "Services.h"
@@ -96,6 +97,11 @@ void ProgramWindows::ShowTrayNotice(const QString& title, const QString& text)
         if (status_ && status_->TrayIcon() != nullptr)
             status_->TrayIcon()->showMessage(title, text, QSystemTrayIcon::Information);
     });
+}
+
+void ProgramWindows::ShowBusy(bool busy)
+{
+    SetBusyPointer(busy);
 }
 
 void ProgramWindows::ShowContents(StatusWindowAccess& status)

@@ -30,6 +30,7 @@ public:
     void ShowStatusWindow() override;
     bool TrayAvailable() const override;
     void ShowTrayNotice(const QString& title, const QString& text) override;
+    void ShowBusy(bool busy) override;
 
     void ShowContents(StatusWindowAccess& status) override;
     void ShowOptions(StatusWindowAccess& status) override;

@@ -11,6 +11,7 @@
 #include "codeMain.h"
 
 #include <QApplication>
+#include <cstring>
 
 namespace {
 
@@ -19,8 +20,13 @@ class LockedInstance final : public scratchwell::InstanceGuard {
 public:
     bool AnotherInstanceRunning() override
     {
-        if (!held_) held_ = lock_.tryAcquire();
+        if (!held_) held_ = lock_.tryAcquire() == scratchwell::InstanceLock::Result::Held;
         return !held_;
+    }
+    QString LockFailure() const override
+    {
+        if (held_ || lock_.error() == 0) return {};
+        return QStringLiteral("%1: %2").arg(lock_.path(), QString::fromLocal8Bit(std::strerror(lock_.error())));
     }
 
 private:
@@ -56,9 +62,17 @@ int main(int argc, char* argv[])
     QtDesktop desktop;
     ProgramWindows windows(state, services, desktop);
     // A signal or the session manager's end of the session unloads as Exit does.
+    // Within two seconds of the signal whatever windows are open: a logout does not wait.
     SessionEnd sessionEnd;
-    QObject::connect(&sessionEnd, &SessionEnd::ending, [&windows] { windows.EndSession(); });
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&windows] { windows.EndSession(); });
+    SessionEnd::EndAtLatestAfter(2);
+    QObject::connect(&sessionEnd, &SessionEnd::ending, [&windows, &system] {
+        system.ending = true;
+        windows.EndSession();
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [&windows, &system] {
+        system.ending = true;
+        windows.EndSession();
+    });
     Main(state, services, windows, instance, SwitchesOf(QApplication::arguments().mid(1)));
     return QApplication::exec();
 }

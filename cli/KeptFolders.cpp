@@ -18,7 +18,12 @@ bool HoldsOnlyKept(const std::string& folder, const ExclusionMatcher& exclusions
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return false;
     bool onlyKept = true;
-    while (const dirent* e = ::readdir(dir)) {
+    // A listing cut short by a read error proves nothing: null with errno set is no end.
+    const auto next = [dir] {
+        errno = 0;
+        return ::readdir(dir);
+    };
+    while (const dirent* e = next()) {
         const std::string_view name(e->d_name);
         if (name == "." || name == "..") continue;
         bool isFolder = e->d_type == DT_DIR;
@@ -31,6 +36,7 @@ bool HoldsOnlyKept(const std::string& folder, const ExclusionMatcher& exclusions
             break;
         }
     }
+    if (onlyKept && errno != 0) onlyKept = false;
     ::closedir(dir);
     return onlyKept;
 }

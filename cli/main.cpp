@@ -2,15 +2,20 @@
 // jobs, on the same settings as the desktop program.
 
 #include "BuildInfo.h"
+#include "ClearLock.h"
 #include "ExclusionMatcher.h"
+#include "FailureTexts.h"
 #include "FolderClear.h"
 #include "FolderScan.h"
 #include "KeepRule.h"
 #include "KeptFolders.h"
+#include "ListingFailures.h"
 #include "LoadConfig.h"
 #include "MiniCaption.h"
 #include "QtSettingsStore.h"
 #include "RawArguments.h"
+#include "ShellQuote.h"
+#include "VisibleText.h"
 #include "WatchedFolder.h"
 #include "codeMain.h"
 
@@ -22,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <optional>
 #include <unistd.h>
 
@@ -32,6 +38,7 @@ namespace {
 constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
+constexpr int ExitTryLater = 75;  // EX_TEMPFAIL: another clear runs and --no-wait was given
 
 void PrintError(const std::string& text)
 {
@@ -44,17 +51,34 @@ void PrintError(const QString& text)
     PrintError(text.toLocal8Bit().toStdString());
 }
 
-int UsageError(const QString& text)
+int UsageError(const std::string& text)
 {
     PrintError(text);
-    PrintError(QStringLiteral("try 'scratchwell-cli --help'"));
+    PrintError(std::string("try 'scratchwell-cli --help'"));
     return ExitUsage;
 }
 
-// A name as it is on disk, quoted for a message.
+int UsageError(const QString& text)
+{
+    return UsageError(text.toLocal8Bit().toStdString());
+}
+
+bool WriteOutput(const char* data, std::size_t size);
+
+// A name as it is on disk, quoted for a message so that no byte of it reaches the terminal
+// raw and it pastes back into a shell.
 std::string Quoted(const std::string& path)
 {
-    return "'" + path + "'";
+    return ShellQuoted(path, true);
+}
+
+// One entry of line output: a name that could forge a line or move the cursor is quoted as a
+// shell reads it back; -0 output keeps the bytes.
+bool WriteEntry(std::string_view path, char terminator)
+{
+    if (terminator == '\0') return WriteOutput(path.data(), path.size()) && WriteOutput(&terminator, 1);
+    const std::string line = ShellQuoted(path) + terminator;
+    return WriteOutput(line.data(), line.size());
 }
 
 // A closed standard stream would hand its number to the next file opened, and output meant
@@ -124,9 +148,7 @@ bool IsForbiddenFolder(int refusal)
     return refusal == RefusedRootFolder || refusal == RefusedHomeFolder || refusal == RefusedSystemFolder;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[])
+int Run(int argc, char* argv[])
 {
     const bool outputOpen = GuardStandardStreams();
     QCoreApplication app(argc, argv);
@@ -150,15 +172,20 @@ int main(int argc, char* argv[])
         "\n"
         "Commands:\n"
         "  status   print the number of files and folders found\n"
-        "  list     print every path found, the folders first, one per line\n"
+        "  list     print every path found, the folders first, one per line; names with\n"
+        "           control characters, backslashes or bytes that are not UTF-8 are quoted\n"
+        "           as a shell reads them back (-0: raw names, each ended by NUL)\n"
         "           (with --kept: what stays instead, as REASON TAB PATH; the reasons are\n"
         "           open, locked, newer and excluded)\n"
         "  clear    delete what is found\n"
         "\n"
+        "One clear runs at a time: a clear waits while another runs, then scans afresh.\n"
+        "\n"
         "Exit status: 0 on success; 1 when anything found could not be removed, a folder could\n"
-        "not be listed, a watched folder was refused or none can be used, or the output could\n"
-        "not be written; 2 on a usage error, when no folder is configured or given, or when a\n"
-        "watched folder is one that is never watched.");
+        "not be listed, a watched folder was refused or none can be used, memory ran out, or the\n"
+        "output could not be written; 2 on a usage error, when no folder is configured or given,\n"
+        "or when a watched folder is one that is never watched; 75 when clear --no-wait found\n"
+        "another clear running.");
     parser.setApplicationDescription(description);
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Displays help on commandline options."));
@@ -178,13 +205,18 @@ int main(int argc, char* argv[])
         QStringLiteral("keep-newer"),
         QStringLiteral("Keep what changed less than MINUTES minutes ago (0: off), instead of the configured age."),
         QStringLiteral("MINUTES"));
+    const QCommandLineOption noWaitOption(
+        QStringLiteral("no-wait"),
+        QStringLiteral("clear: exit with 75 at once when another clear runs, instead of waiting for it."));
     const QCommandLineOption noKeepOpenOption(
         QStringLiteral("no-keep-open"),
         QStringLiteral("Count and clear also files other programs hold open and folders they lock."));
-    parser.addOptions({nulOption, folderOption, excludeOption, keptOption, keepNewerOption, noKeepOpenOption});
+    parser.addOptions(
+        {nulOption, folderOption, excludeOption, keptOption, keepNewerOption, noKeepOpenOption, noWaitOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("status, list or clear."));
 
-    if (!parser.parse(QCoreApplication::arguments())) return UsageError(parser.errorText());
+    // The parser's message names the argument given: no control character of it goes out raw.
+    if (!parser.parse(QCoreApplication::arguments())) return UsageError(VisibleText(parser.errorText()));
     if (parser.isSet(helpOption)) {
         parser.setApplicationDescription(description + SightNote(ReadProcessSight()));
         const QByteArray help = parser.helpText().toLocal8Bit();
@@ -201,20 +233,22 @@ int main(int argc, char* argv[])
     if (positional.size() != 1) return UsageError(QStringLiteral("give exactly one command: status, list or clear"));
     const QString command = positional.front();
     if (command != QLatin1String("status") && command != QLatin1String("list") && command != QLatin1String("clear"))
-        return UsageError(QStringLiteral("unknown command '%1'").arg(command));
+        return UsageError("unknown command " + Quoted(command.toLocal8Bit().toStdString()));
     if (parser.isSet(nulOption) && command != QLatin1String("list"))
         return UsageError(QStringLiteral("-0 goes with list only"));
     if (parser.isSet(keptOption) && command != QLatin1String("list"))
         return UsageError(QStringLiteral("--kept goes with list only"));
+    if (parser.isSet(noWaitOption) && command != QLatin1String("clear"))
+        return UsageError(QStringLiteral("--no-wait goes with clear only"));
     std::optional<int> keepNewer;
     if (parser.isSet(keepNewerOption)) {
         bool ok = false;
         const QString minutes = parser.value(keepNewerOption);
         const int value = minutes.toInt(&ok);
         if (!ok || value < 0 || value > MaxKeepNewerThanMinutes || minutes.trimmed() != minutes)
-            return UsageError(QStringLiteral("--keep-newer needs a whole number of minutes from 0 to %1, not '%2'")
-                                  .arg(MaxKeepNewerThanMinutes)
-                                  .arg(minutes));
+            return UsageError("--keep-newer needs a whole number of minutes from 0 to " +
+                              std::to_string(MaxKeepNewerThanMinutes) + ", not " +
+                              Quoted(minutes.toLocal8Bit().toStdString()));
         keepNewer = value;
     }
 
@@ -230,7 +264,7 @@ int main(int argc, char* argv[])
         if (!raw) return UsageError(QStringLiteral("a --folder name could not be read exactly"));
         for (const std::string& folder : *raw) {
             const auto absolute = folder.empty() ? std::nullopt : AbsolutePath(folder);
-            if (!absolute) return UsageError(QStringLiteral("not an existing folder: '%1'").arg(QFile::decodeName(folder.c_str())));
+            if (!absolute) return UsageError("not an existing folder: " + Quoted(folder));
             // Listed under the name the system resolves it to, as realpath would give it; a
             // refused name is kept so that the scan refuses it with its cause.
             const OpenedFolder opened = OpenWatchedFolder(*absolute);
@@ -241,7 +275,7 @@ int main(int argc, char* argv[])
         PrintError(QStringLiteral("no folder is configured; give one with --folder DIR or set one up in Scratchwell"));
         return ExitUsage;
     } else {
-        for (qsizetype n = 0; n < std::min<qsizetype>(state.FolderCount, state.TempFolder.size()); ++n) {
+        for (qsizetype n = 0; n < state.FoldersInUse(); ++n) {
             std::string folder = QFile::encodeName(state.TempFolder.at(n)).toStdString();
             if (IsWatchablePath(folder))
                 watched.push_back(std::move(folder));
@@ -250,7 +284,7 @@ int main(int argc, char* argv[])
         }
     }
 
-    QStringList exclusions = state.Exclusion.mid(0, std::max(0, state.ExclusionCount));
+    QStringList exclusions = state.Exclusion.mid(0, state.ExclusionsInUse());
     if (parser.isSet(excludeOption)) {
         exclusions.clear();
         for (const QString& ending : parser.values(excludeOption)) {
@@ -263,13 +297,37 @@ int main(int argc, char* argv[])
 
     const KeepOptions keepOptions{.keepOpen = state.KeepOpenFiles != 0 && !parser.isSet(noKeepOpenOption),
                                   .newerThanMinutes = keepNewer.value_or(state.KeepNewerThanMinutes)};
+    // One clear at a time: held from before its scan (another clear changes the tree) to the end.
+    const bool clearing = command == QLatin1String("clear");
+    ClearLock clearLock;
+    if (clearing) {
+        const ClearLock::Result locked =
+            parser.isSet(noWaitOption) ? clearLock.tryAcquire() : clearLock.acquire({}, [] {
+                // Said on a terminal only: a scheduled job's mail need not tell of every wait.
+                if (::isatty(STDERR_FILENO) == 1) PrintError(std::string("another clear is running; waiting for it to end"));
+            });
+        if (locked == ClearLock::Result::Taken) {
+            PrintError(std::string("another clear is running; nothing was removed (--no-wait)"));
+            return ExitTryLater;
+        }
+        if (locked != ClearLock::Result::Held) {
+            PrintError("cannot take the clear lock " + Quoted(clearLock.path().toLocal8Bit().toStdString()) + ": " +
+                       std::strerror(clearLock.error()) + "; nothing was removed");
+            return ExitFailed;
+        }
+    }
+
     std::vector<ScannedFolder> scanned;
     std::vector<KeptEntry> kept;
     KeptCounts keptCounts;
-    {
+    try {
         const KeepRule keep(keepOptions);  // the open files and locks, read once the scan first asks
         ScanWatchedFolders(watched, matcher, state.FoundFolders, state.FoundFiles, scanned, &keep,
                            parser.isSet(keptOption) ? &kept : nullptr, nullptr, nullptr, &keptCounts);
+    } catch (const std::bad_alloc&) {
+        PrintError(std::string(clearing ? "out of memory: the scan stopped and nothing was removed"
+                                        : "out of memory: the scan stopped"));
+        return ExitFailed;
     }
 
     // Like rm's --preserve-root: a slip of the keyboard or of a settings file must not empty the
@@ -280,8 +338,7 @@ int main(int argc, char* argv[])
             PrintError("refusing to watch " + Quoted(folder.path) + ": " + RefusalText(folder.refusal));
             forbidden = true;
         } else if (given && folder.refusal > 0) {
-            return UsageError(QStringLiteral("not an existing folder: '%1' (%2)")
-                                  .arg(QFile::decodeName(folder.path.c_str()), QString::fromLocal8Bit(std::strerror(folder.refusal))));
+            return UsageError("not an existing folder: " + Quoted(folder.path) + " (" + std::strerror(folder.refusal) + ")");
         }
     }
     if (forbidden) return ExitUsage;
@@ -296,6 +353,8 @@ int main(int argc, char* argv[])
             PrintError("refusing watched folder " + Quoted(folder.path) + ": " + RefusalText(folder.refusal));
             failed = true;
         }
+        // A clear names those that stay once it is done (an unreadable empty folder goes).
+        if (clearing) continue;
         for (const auto& unlisted : folder.unlisted) {
             PrintError("cannot list " + Quoted(unlisted.path) + ": " + RefusalText(unlisted.error));
             failed = true;
@@ -320,7 +379,7 @@ int main(int argc, char* argv[])
         for (const KeptEntry& entry : kept) {
             const std::string_view reason = KeepReasonName(entry.reason);
             written = written && WriteOutput(reason.data(), reason.size()) && WriteOutput("\t", 1) &&
-                      WriteOutput(entry.path.data(), entry.path.size()) && WriteOutput(&terminator, 1);
+                      WriteEntry(entry.path, terminator);
         }
         return FinishOutput(outputOpen && written) && !failed ? ExitDone : ExitFailed;
     }
@@ -329,21 +388,44 @@ int main(int argc, char* argv[])
         bool written = true;
         for (const auto* paths : {&state.FoundFolders, &state.FoundFiles})
             for (const std::string& path : *paths)
-                written = written && WriteOutput(path.data(), path.size()) && WriteOutput(&terminator, 1);
+                written = written && WriteEntry(path, terminator);
         return FinishOutput(outputOpen && written) && !failed ? ExitDone : ExitFailed;
     }
 
-    ClearKeeper keeper(keepOptions);  // looked at again, just before deleting
-    const auto failures = WithoutFoldersKeptForExclusions(
-        ClearFoundEntries(scanned, state.FoundFolders, state.FoundFiles, &keeper), matcher);
+    std::vector<ClearFailure> failures;
+    try {
+        ClearKeeper keeper(keepOptions);  // looked at again, just before deleting
+        failures = WithListingFailures(
+            WithoutFoldersKeptForExclusions(ClearFoundEntries(scanned, state.FoundFolders, state.FoundFiles, &keeper),
+                                            matcher),
+            scanned);
+        keptCounts += keeper.counts();
+    } catch (const std::bad_alloc&) {
+        PrintError(std::string("out of memory: the clear stopped; nothing more was removed"));
+        return ExitFailed;
+    }
     for (const ClearFailure& failure : failures) {
         const bool refusedAbove = std::any_of(scanned.begin(), scanned.end(), [&failure](const ScannedFolder& folder) {
             return folder.refusal < 0 && folder.path == failure.path;
         });
-        if (!refusedAbove) PrintError("cannot remove " + Quoted(failure.path) + ": " + RefusalText(failure.error));
+        if (refusedAbove) continue;
+        PrintError((failure.listing ? "cannot list " : "cannot remove ") + Quoted(failure.path) + ": " +
+                   RefusalText(failure.error));
     }
     // What stays is no failure, but the user should know that something did.
-    keptCounts += keeper.counts();
     if (keptCounts.total() > 0) PrintError(KeptLine(keptCounts, keepOptions.newerThanMinutes));
     return failed || !failures.empty() ? ExitFailed : ExitDone;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Anywhere else than in the scan and the clear, which say more; nothing that allocates.
+        std::fputs("scratchwell-cli: out of memory\n", stderr);
+        return ExitFailed;
+    }
 }

@@ -3,12 +3,15 @@
 #include "ClearReport.h"
 #include "Dialogs.h"
 #include "FolderScan.h"
+#include "ListingFailures.h"
+#include "VisibleText.h"
 #include "codeMain.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
 #include <algorithm>
+#include <new>
 
 namespace scratchwell {
 
@@ -18,7 +21,7 @@ namespace {
 std::vector<std::string> WatchedFolderBytes(const codeMain& state)
 {
     std::vector<std::string> folders;
-    const auto count = std::min<qsizetype>(state.FolderCount, state.TempFolder.size());
+    const qsizetype count = state.FoldersInUse();
     for (qsizetype n = 0; n < count; ++n) {
         std::string folder = QFile::encodeName(state.TempFolder.at(n)).toStdString();
         if (!IsWatchablePath(folder)) continue;
@@ -47,12 +50,12 @@ ScanRequest PrepareScan(codeMain& state)
     AssertStateThread();
     // A scan gives each watched folder its trailing "/" in place; an empty entry stays empty
     // (it would otherwise read as the root folder) and is never scanned.
-    const auto count = std::min<qsizetype>(state.FolderCount, state.TempFolder.size());
+    const qsizetype count = state.FoldersInUse();
     for (qsizetype n = 0; n < count; ++n) {
         QString& folder = state.TempFolder[n];
         if (folder.startsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     }
-    return {WatchedFolderBytes(state), state.Exclusion.mid(0, std::max(0, state.ExclusionCount)),
+    return {WatchedFolderBytes(state), state.Exclusion.mid(0, state.ExclusionsInUse()),
             KeepOptionsOf(state), ScanCache::MarkOf(state.FoundFolders, state.FoundFiles)};
 }
 
@@ -60,18 +63,27 @@ ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept, Scan
 {
     std::vector<std::string> watched = request.watched;
     const ExclusionMatcher exclusions(request.exclusions);
-    // The open files and locks, read once the scan first asks.
-    const KeepRule keep(request.keep, cache != nullptr ? &cache->processes() : nullptr);
     ScanLists lists;
     lists.held = request.held;
-    lists.unchanged = ScanWatchedFolders(watched, exclusions, lists.folders, lists.files, lists.scanned, &keep, kept,
-                                         cache, &request.held, &lists.kept);
+    try {
+        // The open files and locks, read once the scan first asks.
+        const KeepRule keep(request.keep, cache != nullptr ? &cache->processes() : nullptr);
+        lists.unchanged = ScanWatchedFolders(watched, exclusions, lists.folders, lists.files, lists.scanned, &keep,
+                                             kept, cache, &request.held, &lists.kept);
+    } catch (const std::bad_alloc&) {
+        lists.folders = {};
+        lists.files = {};
+        lists.scanned = {};
+        lists.unchanged = false;
+        lists.outOfMemory = true;
+    }
     return lists;
 }
 
 bool ApplyScan(codeMain& state, ScanLists lists)
 {
     AssertStateThread();
+    if (lists.outOfMemory) return true;  // the last lists stay; the caller says why
     if (lists.unchanged) {
         // Nothing changed since the lists the scan was handed: they stay, unless something
         // else replaced them meanwhile.
@@ -102,10 +114,27 @@ void ReturnClearedLists(codeMain& state, ClearRequest request)
     state.FoundFiles = std::move(request.files);
 }
 
-std::vector<ClearFailure> RunClear(const ClearRequest& request, ClearProgress* progress)
+std::vector<ClearFailure> RunClear(const ClearRequest& request, ClearProgress* progress, bool* outOfMemory)
 {
-    ClearKeeper keeper(request.keep);  // looked at again, just before deleting
-    return ClearFoundEntries(request.watched, request.folders, request.files, &keeper, progress);
+    try {
+        ClearKeeper keeper(request.keep);  // looked at again, just before deleting
+        return WithListingFailures(ClearFoundEntries(request.watched, request.folders, request.files, &keeper, progress),
+                                   request.watched);
+    } catch (const std::bad_alloc&) {
+        if (outOfMemory != nullptr) *outOfMemory = true;
+        return {};
+    }
+}
+
+void ReportOutOfMemory(bool clearing, Dialogs& dialogs, QWidget* owner)
+{
+    const QString text =
+        clearing ? QCoreApplication::translate("OutOfMemory", "There is NOT enough memory to clear the folders!!\n\n"
+                                                              "The clear stopped; nothing more was removed.")
+                 : QCoreApplication::translate("OutOfMemory", "There is NOT enough memory to scan the folders!!\n\n"
+                                                              "The scan stopped; the counts are those of the last scan.");
+    dialogs.messageBox(owner, text, QCoreApplication::translate("ClearReport", ClearReportTitle), MessageIcon::Error,
+                       MessageButtons::Ok);
 }
 
 bool ReportClear(const std::vector<ClearFailure>& failures, Dialogs& dialogs, QWidget* owner)
@@ -122,7 +151,9 @@ QString RefusedFoldersText(const std::vector<ScannedFolder>& scanned, std::set<s
     QString text;
     for (const ScannedFolder& folder : scanned) {
         if (folder.refusal >= 0 || !told.insert(folder.path).second) continue;
-        text += QLatin1Char('\n') + QFile::decodeName(QByteArray::fromStdString(folder.path)) + QStringLiteral(": ") + ErrorText(folder.refusal);
+        // A name of control characters would break the message's lines or forge one.
+        text += QLatin1Char('\n') + VisibleText(QFile::decodeName(QByteArray::fromStdString(folder.path))) +
+                QStringLiteral(": ") + ErrorText(folder.refusal);
     }
     if (text.isEmpty()) return {};
     return QCoreApplication::translate("RefusedFolders", "These folders are NOT watched and never cleared!!\n") + text;
@@ -133,7 +164,13 @@ bool ClearFolders(const codeMain& state, Dialogs& dialogs, QWidget* owner)
     AssertStateThread();
     // Copies of the found lists share their bytes; the state keeps its own.
     const ClearRequest request{state.ScannedFolders, state.FoundFolders, state.FoundFiles, KeepOptionsOf(state)};
-    return ReportClear(RunClear(request), dialogs, owner);
+    bool outOfMemory = false;
+    const std::vector<ClearFailure> failures = RunClear(request, nullptr, &outOfMemory);
+    if (outOfMemory) {
+        ReportOutOfMemory(true, dialogs, owner);
+        return false;
+    }
+    return ReportClear(failures, dialogs, owner);
 }
 
 }  // namespace scratchwell

@@ -35,6 +35,9 @@ struct ScanLists {
     bool unchanged = false;
     ScanCache::ListsMark held;
     KeptCounts kept;  // what stayed in use or newer (unchanged: as for the lists held)
+    // The scan ran out of memory and stopped: the lists are empty and mean nothing, and the
+    // cache it was lent is to be dropped.
+    bool outOfMemory = false;
 };
 
 // What a clear needs: the watched folders as the scan found them, and the found lists, lent to
@@ -54,7 +57,8 @@ ScanRequest PrepareScan(codeMain& state);  // also gives each watched folder its
 // unchanged folders.
 ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept = nullptr, ScanCache* cache = nullptr);
 // False, changing nothing, when the scan found nothing changed but the state's lists are no
-// longer those it was handed (replaced or lent meanwhile): scan again.
+// longer those it was handed (replaced or lent meanwhile): scan again. A scan that ran out of
+// memory changes nothing either (true).
 bool ApplyScan(codeMain& state, ScanLists lists);
 
 // Empties FoundFolders and FoundFiles and scans every watched folder: for each one its
@@ -73,8 +77,14 @@ KeepOptions KeepOptionsOf(const codeMain& state);
 // there was none).
 ClearRequest PrepareClear(codeMain& state);
 void ReturnClearedLists(codeMain& state, ClearRequest request);
-std::vector<ClearFailure> RunClear(const ClearRequest& request, ClearProgress* progress = nullptr);
+// A folder the scan could not list is a failure with that cause (see WithListingFailures).
+// Out of memory, the clear stops where it is, nothing more is removed, and outOfMemory (when
+// given) is set; the failures so far are lost then.
+std::vector<ClearFailure> RunClear(const ClearRequest& request, ClearProgress* progress = nullptr,
+                                   bool* outOfMemory = nullptr);
 bool ReportClear(const std::vector<ClearFailure>& failures, Dialogs& dialogs, QWidget* owner);
+// The message box that says a scan (or a clear, when clearing) stopped for want of memory.
+void ReportOutOfMemory(bool clearing, Dialogs& dialogs, QWidget* owner);
 
 // The text that names the watched folders the last scan refused by a rule of their own (the
 // root, the home folder, a system folder, another user's link) and that are not yet in told,

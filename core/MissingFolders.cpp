@@ -4,6 +4,7 @@
 #include "LoadConfig.h"
 #include "Services.h"
 #include "TextHelpers.h"
+#include "VisibleText.h"
 #include "codeMain.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@ namespace scratchwell {
 
 QString MissingFolderQuestion(const QString& folder)
 {
-    QString shown = folder;
+    QString shown = VisibleText(folder);
     if (shown.endsWith(u'/')) shown.chop(1);
     return shown + QCoreApplication::translate("MissingFolders", "\n\nThis folder no longer exist.\n"
                                   "Do you want to remove it from the specified temporary folders?");
@@ -21,8 +22,8 @@ QString MissingFolderQuestion(const QString& folder)
 
 bool AskToRemoveMissingFolder(codeMain& state, Services& services, QWidget* owner)
 {
-    const int count = state.FolderCount;
-    for (int n = 1; n <= count && n <= state.TempFolder.size(); ++n) {
+    const qsizetype count = state.FoldersInUse();
+    for (qsizetype n = 1; n <= count; ++n) {
         const QString folder = state.TempFolder.at(n - 1);
         if (FolderExists(folder)) continue;
         const MessageAnswer answer = services.dialogs.messageBox(

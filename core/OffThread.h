@@ -1,10 +1,10 @@
 #pragma once
 
+#include "WorkThreads.h"
+
 #include <QMetaObject>
 #include <QObject>
-#include <memory>
 #include <stop_token>
-#include <system_error>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -27,14 +27,7 @@ std::jthread RunOffThread(QObject* receiver, Work work, Done done)
             receiver, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
             Qt::QueuedConnection);
     };
-    // Shared, so that the work is still at hand when no thread can be made.
-    auto shared = std::make_shared<decltype(run)>(std::move(run));
-    try {
-        return std::jthread([shared](std::stop_token stop) { (*shared)(std::move(stop)); });
-    } catch (const std::system_error&) {
-        (*shared)(std::stop_token());  // runs here; the result still arrives through the queue
-        return {};
-    }
+    return StartOrRun(std::move(run));  // without a thread, the result still arrives through the queue
 }
 
 }  // namespace scratchwell

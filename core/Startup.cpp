@@ -1,6 +1,5 @@
 #include "Startup.h"
 
-#include "BusyPointer.h"
 #include "Dialogs.h"
 #include "LoadConfig.h"
 #include "ProgramEnd.h"
@@ -49,6 +48,18 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
     // Each start-over is one more pass of this loop.
     for (;;) {
         if (instance.AnotherInstanceRunning()) {
+            // Without a lock nothing would keep a second copy out: never a silent start.
+            if (const QString failure = instance.LockFailure(); !failure.isEmpty()) {
+                services.dialogs.messageBox(
+                    nullptr,
+                    QCoreApplication::translate("Startup", "Scratchwell could NOT start!!\n\n"
+                                                           "It cannot make sure that it runs only once: %1...")
+                        .arg(failure),
+                    QCoreApplication::translate("Startup", "Scratchwell - Error:"), MessageIcon::Error,
+                    MessageButtons::Ok);
+                services.programEnd.endNow();
+                return;
+            }
             services.dialogs.messageBox(nullptr, QCoreApplication::translate("Startup", "Scratchwell already active!!"),
                                         QCoreApplication::translate("Startup", "Scratchwell - Duplicate Instance..."),
                                         MessageIcon::Error, MessageButtons::Ok);
@@ -56,7 +67,7 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
             return;
         }
 
-        SetBusyPointer(true);
+        windows.ShowBusy(true);
         windows.ShowSplash();
         QCoreApplication::processEvents();
 
@@ -65,7 +76,7 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
             windows.LoadFirstRunOptions();
             QCoreApplication::processEvents();
             windows.UnloadSplash();
-            SetBusyPointer(false);
+            windows.ShowBusy(false);
             services.dialogs.messageBox(nullptr, QCoreApplication::translate("Startup", "Please configure this program..."),
                                         QCoreApplication::translate("Startup", "Scratchwell - Request:"),
                                         MessageIcon::Warning, MessageButtons::Ok);
@@ -92,7 +103,7 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
     } else {
         windows.SetSplashKeyPreview(false);
     }
-    SetBusyPointer(false);
+    windows.ShowBusy(false);
 }
 
 }  // namespace scratchwell

@@ -14,7 +14,10 @@ class StartupWindows;
 class InstanceGuard {
 public:
     virtual ~InstanceGuard() = default;
+    // True also when no lock can be had at all: then LockFailure() says why.
     virtual bool AnotherInstanceRunning() = 0;
+    // Empty, or the lock file and the cause that kept the lock from being had.
+    virtual QString LockFailure() const { return {}; }
 };
 
 // The switches of the program's command line. Each is a whole argument in any case ("/S"

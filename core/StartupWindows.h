@@ -30,6 +30,9 @@ public:
 
     // A passing notification from the status window's tray icon.
     virtual void ShowTrayNotice(const QString& title, const QString& text) = 0;
+
+    // The application-wide hourglass while the sequence works.
+    virtual void ShowBusy(bool busy) = 0;
 };
 
 }  // namespace scratchwell

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ struct codeMain {
     // The contents window.
     std::int64_t ListedBytes = 0;
     bool SortState = false;
+
+    // How many entries of a list its count names: never fewer than none nor more than the
+    // list holds, whatever the settings said. The one place the counts are clamped.
+    static qsizetype CountIn(int count, const QStringList& list) { return std::clamp<qsizetype>(count, 0, list.size()); }
+    qsizetype FoldersInUse() const { return CountIn(FolderCount, TempFolder); }
+    qsizetype ExclusionsInUse() const { return CountIn(ExclusionCount, Exclusion); }
 };
 
 }  // namespace scratchwell

@@ -1,6 +1,7 @@
 #include "AgeCheck.h"
 
 #include "FolderChain.h"
+#include "WorkThreads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -124,11 +125,7 @@ void ReadAgeReasons(const KeepRule& rule, const std::vector<OpenRoot>& roots, co
     constexpr std::size_t FoldersPerThread = 16;
     const std::size_t threads = std::clamp<std::size_t>(tasks.size() / FoldersPerThread, 1,
                                                         std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
-        work();
-    }
+    RunPieces(threads, threads, [&](std::size_t) { work(); });
 }
 
 }  // namespace scratchwell

@@ -13,6 +13,7 @@ namespace scratchwell {
 struct ClearFailure {
     std::string path;
     int error;  // errno of the last step that failed, or a RefusalCause
+    bool listing = false;  // error is what kept the scan from listing the folder
 };
 
 // Shared with a clear running on another thread: how far it got, and a request to stop.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -67,6 +68,7 @@ void KeptListing::restore(FolderListing& listing) const
 {
     listing.items.clear();
     listing.names.clear();
+    listing.error = 0;  // only whole listings are kept
     if (count_ == 0) return;
     listing.names.assign(names(), nameBytes_);
     listing.items.reserve(count_);
@@ -86,10 +88,15 @@ void ReadFolderListing(int fd, FolderListing& listing)
     // would cost a descriptor and an allocation for every folder, and the scan's readers
     // would wait for each other in the descriptor table and the heap. From the start, as
     // the descriptor may have been read before.
-    if (::lseek(fd, 0, SEEK_SET) != 0) return;
+    listing.error = 0;
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        listing.error = errno;
+        return;
+    }
     alignas(dirent64) char buffer[32768];
     for (;;) {
         const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0) listing.error = errno;
         if (n <= 0) break;
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const dirent64*>(buffer + at);

@@ -31,6 +31,8 @@ struct FolderListing {
     };
     std::string names;
     std::vector<Item> items;
+    // The errno that ended the reading early (the items are what could be read), else 0.
+    int error = 0;
 
     std::string_view name(const Item& item) const { return {names.data() + item.offset(), item.length()}; }
 };
@@ -61,7 +63,8 @@ private:
 };
 
 // Reads the folder behind fd into listing, sorted by name bytes; fd stays open and usable.
-// A folder that cannot be read leaves the listing empty.
+// A folder that cannot be read leaves the listing empty; a read error ends it with what was
+// read so far. Either way listing.error says why.
 void ReadFolderListing(int fd, FolderListing& listing);
 
 }  // namespace scratchwell

@@ -93,6 +93,8 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
         ahead == nullptr    ? read(fd, path)
         : cache_ != nullptr ? cache_->listingRead(relative(path), ahead->stamp, ahead->listing)
                             : ahead->listing;
+    // A listing cut short by a read error: what was read is listed, and the folder is named.
+    if (listing.error != 0) unlisted_.push_back({path, listing.error});
     if (keeper_ != nullptr) {
         if (ahead == nullptr) {
             keeper_->beginFolder(fd, path);
@@ -322,6 +324,15 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
         for (int& fd : fds)
             if (fd >= 0) ::close(std::exchange(fd, -1));
     };
+    // Also when the scan ends by an exception (out of memory).
+    struct ClosedAtExit {
+        std::vector<int>& fds;
+        ~ClosedAtExit()
+        {
+            for (const int fd : fds)
+                if (fd >= 0) ::close(fd);
+        }
+    } closedAtExit{fds};
     if (cache != nullptr) {
         cache->beginScan(exclusions.endings());
         if (cache->unchanged(marks, fds, held != nullptr ? *held : ScanCache::MarkOf(foundFolders, foundFiles), keep)) {

@@ -74,7 +74,8 @@ public:
     // when this scan began and were filled in order by ListSubfolders and ListFiles.
     AgeReasons takeAges() { return std::exchange(ages_, {}); }
 
-    // The sub-folders ListSubfolders found but could not list, with the errno; handed out once.
+    // The folders ListSubfolders could not list, or not to the end (a read error: what was
+    // read is listed), the watched folder too, with the errno; handed out once.
     struct UnlistedFolder {
         std::string path;
         int error;

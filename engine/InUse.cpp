@@ -1,5 +1,7 @@
 #include "InUse.h"
 
+#include "WorkThreads.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -214,14 +216,9 @@ void ReadOpenFiles(EntryIdSet& open, ProcessMemo* memo)
     const std::size_t threads =
         std::clamp<std::size_t>(pids.size() / processesPerThread, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
     std::vector<EntryIdSet> found(threads);
-    {
-        std::vector<std::jthread> workers;
-        for (std::size_t t = 1; t < threads; ++t)
-            workers.emplace_back([&, t] {
-                for (std::size_t i = t; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), comparable, found[t]);
-            });
-        for (std::size_t i = 0; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), comparable, found[0]);
-    }
+    RunPieces(threads, threads, [&](std::size_t t) {
+        for (std::size_t i = t; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), comparable, found[t]);
+    });
     for (EntryIdSet& part : found) open.merge(part);
 }
 

@@ -1,5 +1,7 @@
 #include "KeepRule.h"
 
+#include "WorkThreads.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -51,12 +53,21 @@ KeepRule::KeepRule(const KeepOptions& options, ProcessMemo* processes)
     }
 }
 
+void KeepRule::startLockRead() const
+{
+    std::packaged_task<EntryIdSet()> readLocks(ReadFlockTable);
+    pendingLocks_ = readLocks.get_future();
+    lockReader_ = StartOrRun([readLocks = std::move(readLocks)](std::stop_token) mutable { readLocks(); });
+}
+
 void KeepRule::startReading() const
 {
     if (!keepOpen_) return;
     std::call_once(readStarted_, [this] {
-        pendingLocks_ = std::async(std::launch::async, ReadFlockTable);
-        pendingOpen_ = std::async(std::launch::async, [this] { return InUseSet::Read(true, false, processes_); });
+        startLockRead();
+        std::packaged_task<InUseSet()> readOpen([this] { return InUseSet::Read(true, false, processes_); });
+        pendingOpen_ = readOpen.get_future();
+        openReader_ = StartOrRun([readOpen = std::move(readOpen)](std::stop_token) mutable { readOpen(); });
     });
 }
 
@@ -65,7 +76,7 @@ void KeepRule::readTables() const
     if (!keepOpen_) return;
     bool startedHere = false;
     std::call_once(readStarted_, [&] {
-        pendingLocks_ = std::async(std::launch::async, ReadFlockTable);
+        startLockRead();
         startedHere = true;
     });
     // Read here when nobody started it: a thread of its own would only be waited for.
@@ -176,7 +187,9 @@ const ClearKeeper::Seen& ClearKeeper::seen()
 {
     if (!seen_) {
         readOnce();  // the first read before the first removal
-        rereader_ = std::thread([this] { rereadLoop(); });
+        // Without a thread to be had the first read stands for the whole clear.
+        std::vector<std::jthread> started = StartThreads(1, [this](std::stop_token) { rereadLoop(); });
+        if (!started.empty()) rereader_ = std::move(started.front());
     }
     if (!seen_ || reads_.load(std::memory_order_acquire) != seenReads_) {
         const std::lock_guard lock(mutex_);

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -110,6 +111,7 @@ public:
 private:
     const EntryIdSet& locked() const;
     void readTables() const;
+    void startLockRead() const;
 
     bool keepOpen_;
     ProcessMemo* processes_;
@@ -122,6 +124,8 @@ private:
     mutable std::future<EntryIdSet> pendingLocks_;
     mutable std::once_flag locksTaken_;
     mutable EntryIdSet locked_;
+    mutable std::jthread lockReader_;  // reads the lock table while the processes are read
+    mutable std::jthread openReader_;  // reads the processes, when started by startReading
 };
 
 // The clear's second look, just before each removal, against the open files and locks of that
@@ -182,7 +186,7 @@ private:
     bool stopping_ = false;
     std::shared_ptr<const Seen> latest_;  // under mutex_
     std::atomic<std::size_t> reads_{0};
-    std::thread rereader_;
+    std::jthread rereader_;
     std::shared_ptr<const Seen> seen_;  // the caller's copy of latest_
     std::size_t seenReads_ = 0;
 

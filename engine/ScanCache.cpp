@@ -343,7 +343,7 @@ const FolderListing& ScanCache::listing(int fd, std::string_view relative)
 
 void ScanCache::keep(const Stamp& stamp, std::int64_t readStart, const FolderListing& listing)
 {
-    if (!Trusted(stamp, readStart, quietTime_) || !KeptListing::Fits(listing)) {
+    if (listing.error != 0 || !Trusted(stamp, readStart, quietTime_) || !KeptListing::Fits(listing)) {
         sure_ = false;
         return;
     }

@@ -1,10 +1,11 @@
 #include "TreeReadAhead.h"
 
 #include "FolderChain.h"
+#include "WorkThreads.h"
 
 #include <cerrno>
+#include <new>
 #include <sys/stat.h>
-#include <system_error>
 
 namespace scratchwell {
 
@@ -38,13 +39,7 @@ void TreeReadAhead::start(const std::vector<std::string>& relatives)
         asked_.insert(relatives.begin(), relatives.end());
     }
     // All readers start at once, so that a narrow top fans out at once.
-    for (unsigned n = 0; n < readerCount_; ++n) {
-        try {
-            readers_.emplace_back([this] { run(); });
-        } catch (const std::system_error&) {
-            break;  // fewer readers, the same result
-        }
-    }
+    readers_ = StartThreads(readerCount_, [this](std::stop_token) { run(); });  // fewer: the same result
     if (readers_.empty()) {  // none to be had: the scan reads everything itself
         const std::lock_guard guard(lock_);
         queue_.clear();
@@ -63,12 +58,15 @@ std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(const std::string& re
     waitingFor_ = relative;
     if (!read_.contains(relative)) work_.notify_all();  // readers held back by the bound go on
     done_.wait(guard, [&] {
+        if (outOfMemory_) return true;
         auto node = read_.extract(relative);
         if (node.empty()) return false;
         folder = std::move(node.mapped());
         return true;
     });
     waitingFor_.clear();
+    // A reader ran out of memory: the walk stops as if it had itself.
+    if (outOfMemory_) throw std::bad_alloc();
     // Room again for the readers held back by the bound, once half of it is free: waking them
     // for every folder taken would have them take turns at the lock, one folder each.
     const bool room = read_.size() == MostAhead / 2;
@@ -79,6 +77,22 @@ std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(const std::string& re
 }
 
 void TreeReadAhead::run()
+{
+    try {
+        readFolders();
+    } catch (const std::bad_alloc&) {
+        // Ending the process here would leave the user without a word: the walk is told.
+        {
+            const std::lock_guard guard(lock_);
+            outOfMemory_ = true;
+            stopping_ = true;
+        }
+        work_.notify_all();
+        done_.notify_all();
+    }
+}
+
+void TreeReadAhead::readFolders()
 {
     FolderChain chain(root_, nullptr, false);  // the mounts are judged by enters_
     std::vector<std::string> entered;

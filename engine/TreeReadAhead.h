@@ -68,11 +68,13 @@ public:
     // in the scan's order; the readers go on below them by themselves.
     void start(const std::vector<std::string>& relatives);
     // The folder at relative ("a/b/"), waiting until it has been read; null when it was never
-    // asked for or no descriptor could be had for it (the scan then reads it itself).
+    // asked for or no descriptor could be had for it (the scan then reads it itself). Throws
+    // std::bad_alloc when a reader ran out of memory.
     std::unique_ptr<Folder> take(const std::string& relative);
 
 private:
     void run();
+    void readFolders();
     // Reads the folder open at fd, at relative, into folder; entered receives the relatives
     // of its sub-folders that the scan enters, in order.
     void read(int fd, Folder& folder, const std::string& relative, std::vector<std::string>& entered) const;
@@ -95,6 +97,7 @@ private:
     static constexpr std::size_t MostAhead = 256;
     unsigned busy_ = 0;
     bool stopping_ = false;
+    bool outOfMemory_ = false;  // a reader ran out: the readers stop, the walk throws
     std::vector<std::jthread> readers_;  // last: joined before the rest goes
 };
 

@@ -60,7 +60,4 @@ struct OpenedFolder {
 // or a top-level system folder.
 OpenedFolder OpenWatchedFolder(std::string_view path);
 
-// Text of a RefusalCause, or of an errno.
-std::string RefusalText(int refusal);
-
 }  // namespace scratchwell

@@ -10,6 +10,7 @@
 #include "XdgOpenShell.h"
 
 #include <QCoreApplication>
+#include <cstdio>
 
 namespace scratchwell {
 
@@ -20,6 +21,12 @@ struct QtServices {
     QtServices()
     {
         settings.setWriteFailureHandler([this](const QString& reason) {
+            if (ending) {
+                // No one may be there to close a box: a logout would wait for it.
+                const QByteArray line = "scratchwell: the settings could not be saved: " + reason.toLocal8Bit() + "\n";
+                std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
+                return;
+            }
             dialogs.messageBox(nullptr,
                                QCoreApplication::translate("QtServices", "The settings could NOT be saved!!\n\nCause: ") + reason +
                                    QStringLiteral("..."),
@@ -29,6 +36,9 @@ struct QtServices {
     QtServices(const QtServices&) = delete;
     QtServices& operator=(const QtServices&) = delete;
 
+    // Set when the program ends on a signal or with the session: from then on a failure to
+    // save the settings goes to standard error instead of a message box.
+    bool ending = false;
     QtSettingsStore settings;
     QtDialogs dialogs;
     QtSound sound;

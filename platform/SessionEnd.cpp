@@ -19,10 +19,22 @@ constexpr std::array EndSignals{SIGTERM, SIGINT, SIGHUP};
 // descriptor is unavoidable.
 volatile std::sig_atomic_t wakeFd = -1;
 int readFd = -1;
+// EndAtLatestAfter's seconds (0: none), and whether the alarm is set; signal handlers again.
+volatile std::sig_atomic_t deadlineSeconds = 0;
+volatile std::sig_atomic_t deadlineSet = 0;
+
+extern "C" void EndAtDeadline(int)
+{
+    ::_exit(0);
+}
 
 extern "C" void WakeOnSignal(int signalNumber)
 {
     const int saved = errno;
+    if (deadlineSeconds > 0 && deadlineSet == 0) {
+        deadlineSet = 1;
+        ::alarm(static_cast<unsigned>(deadlineSeconds));
+    }
     const auto byte = static_cast<unsigned char>(signalNumber);
     // A full socket already holds a wake-up; nothing is lost by dropping this one.
     [[maybe_unused]] const ssize_t written = ::write(wakeFd, &byte, 1);
@@ -45,6 +57,15 @@ SessionEnd::SessionEnd(QObject* parent) : QObject(parent)
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signalNumber : EndSignals) ::sigaction(signalNumber, &action, nullptr);
+}
+
+void SessionEnd::EndAtLatestAfter(unsigned seconds)
+{
+    struct sigaction action {};
+    action.sa_handler = EndAtDeadline;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+    deadlineSeconds = static_cast<std::sig_atomic_t>(seconds);
 }
 
 SessionEnd::~SessionEnd()

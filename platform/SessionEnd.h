@@ -23,6 +23,11 @@ public:
     // False when the socket pair could not be made (the signals then keep their defaults).
     bool Installed() const { return notifier_ != nullptr; }
 
+    // From now on the process ends, at the latest, this many seconds after the first of these
+    // signals, whatever keeps the event loop from ending it (a message box's nested loop, a
+    // write that hangs). For the program only: a test that raises the signals lives on.
+    static void EndAtLatestAfter(unsigned seconds);
+
 signals:
     void ending(int signalNumber);
 

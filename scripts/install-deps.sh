@@ -8,6 +8,7 @@ packages=(cmake g++ make pkg-config qt6-base-dev qt6-multimedia-dev qt6-svg-dev 
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(libgtest-dev xvfb trayer xdotool x11-utils imagemagick desktop-file-utils
              libglib2.0-bin bubblewrap strace                # strace: the no-stat proof
+             clang-format                                  # the layout check
              appstream man-db                                # metainfo and manual page checks
              openbox wmctrl                                # window-manager tests (with strace)
              kwin-x11                                      # the KWin test

@@ -75,6 +75,25 @@ Möchten Sie ihn aus den angegebenen temporären Ordnern entfernen?</translation
     </message>
 </context>
 <context>
+    <name>OutOfMemory</name>
+    <message>
+        <source>There is NOT enough memory to clear the folders!!
+
+The clear stopped; nothing more was removed.</source>
+        <translation>Es ist NICHT genug Speicher frei, um die Ordner zu leeren!!
+
+Das Leeren wurde angehalten; nichts weiteres wurde entfernt.</translation>
+    </message>
+    <message>
+        <source>There is NOT enough memory to scan the folders!!
+
+The scan stopped; the counts are those of the last scan.</source>
+        <translation>Es ist NICHT genug Speicher frei, um die Ordner zu durchsuchen!!
+
+Die Suche wurde angehalten; die Zahlen sind die der letzten Suche.</translation>
+    </message>
+</context>
+<context>
     <name>QtServices</name>
     <message>
         <source>The settings could NOT be saved!!
@@ -222,6 +241,18 @@ Grund: </translation>
         <source>Scratchwell - Request:</source>
         <translation>Scratchwell - Aufforderung:</translation>
     </message>
+    <message>
+        <source>Scratchwell could NOT start!!
+
+It cannot make sure that it runs only once: %1...</source>
+        <translation>Scratchwell konnte NICHT starten!!
+
+Es kann nicht sicherstellen, dass es nur einmal läuft: %1...</translation>
+    </message>
+    <message>
+        <source>Scratchwell - Error:</source>
+        <translation>Scratchwell - Fehler:</translation>
+    </message>
 </context>
 <context>
     <name>VersionTexts</name>
@@ -297,6 +328,14 @@ Grund: </translation>
     <message>
         <source>%1 of %2 removed</source>
         <translation>%1 von %2 entfernt</translation>
+    </message>
+    <message>
+        <source>Waiting...</source>
+        <translation>Warten...</translation>
+    </message>
+    <message>
+        <source>for another clear to end</source>
+        <translation>bis ein anderes Leeren endet</translation>
     </message>
 </context>
 <context>
@@ -755,6 +794,14 @@ Ungültig:	    *.tmp</translation>
     <message>
         <source>Wayland lets no program keep its window on top; this works in an X11 session</source>
         <translation>Unter Wayland darf kein Programm sein Fenster im Vordergrund halten; in einer X11-Sitzung geht es</translation>
+    </message>
+    <message>
+        <source>The folders could NOT be cleared!!
+
+Only one clear may run at a time, and its lock cannot be used: %1...</source>
+        <translation>Die Ordner konnten NICHT geleert werden!!
+
+Es darf nur einmal gleichzeitig geleert werden, und die Sperre dafür kann nicht benutzt werden: %1...</translation>
     </message>
     <message>
         <source>Scratchwell status</source>

@@ -30,14 +30,16 @@ protected:
         root = tree.path() + "/";
     }
 
-    Outcome run(const QStringList& arguments, const QString& workingFolder = {}) const
+    Outcome run(const QStringList& arguments, const QString& workingFolder = {},
+                const std::vector<std::pair<QString, QString>>& more = {}, const QString& program = SCRATCHWELL_CLI) const
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config.path());
+        for (const auto& [name, value] : more) env.insert(name, value);
         process.setProcessEnvironment(env);
         if (!workingFolder.isEmpty()) process.setWorkingDirectory(workingFolder);
-        process.start(SCRATCHWELL_CLI, arguments);
+        process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(60000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
@@ -52,9 +54,15 @@ protected:
         EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
         const QByteArray configHome = QFile::encodeName(config.path());
+        // nobody's own runtime folder, as a session of that user would have.
+        const QByteArray runtime = QFile::encodeName(nobodyRuntime.path());
+        if (asNobody) {
+            EXPECT_EQ(::chown(runtime.constData(), 65534, 65534), 0);
+        }
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::setenv("XDG_CONFIG_HOME", configHome.constData(), 1);
+            if (asNobody) ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
             ::dup2(err[1], 2);
             if (stdoutFd == -1) ::close(1);
             else ::dup2(stdoutFd == -2 ? out[1] : stdoutFd, 1);
@@ -125,6 +133,7 @@ protected:
 
     QTemporaryDir config;
     QTemporaryDir tree;
+    QTemporaryDir nobodyRuntime;
     QString root;
 };
 
@@ -175,10 +184,12 @@ TEST_F(CliTest, ListPrintsFoldersThenFilesAsBytes)
     configure({root + "W", root + "V"}, {"log"});
     const QByteArray r = QFile::encodeName(root);
     const QByteArrayList expected = {r + "W/a/", r + "W/a/b/", r + "W/new\nline", r + "W/z.txt", r + "V/v", r + "W/a/b/y"};
+    QByteArrayList quoted = expected;
+    quoted[2] = "'" + r + "W/new'$'\\n''line'";  // one line per entry
 
     const Outcome lines = run({"list"});
     EXPECT_EQ(lines.exitCode, 0);
-    EXPECT_EQ(lines.out, expected.join('\n') + '\n');
+    EXPECT_EQ(lines.out, quoted.join('\n') + '\n');
 
     const Outcome nul = run({"list", "-0"});
     EXPECT_EQ(nul.exitCode, 0);
@@ -194,6 +205,240 @@ TEST_F(CliTest, ListKeepsNamesThatAreNotUtf8)
     EXPECT_EQ(r.out, name + '\0');
     EXPECT_EQ(run({"clear", "--folder", root + "W"}).exitCode, 0);
     EXPECT_EQ(run({"list", "--folder", root + "W"}).out, "");
+}
+
+// A planted name must not forge a line of output nor reach the terminal raw: each line is one
+// entry, as a shell reads it back.
+TEST_F(CliTest, NamesThatWouldForgeOutputAreQuoted)
+{
+    makeFolder("W");
+    makeFolder("W/\x1b]0;owned\x07");
+    makeFile("W/x\nforged");
+    makeFile("W/back\\slash");
+    makeFile("W/plain name");
+    makeFile("W/keep.log");
+    const QByteArray w = QFile::encodeName(root) + "W/";
+    const QByteArrayList lines = {"'" + w + "'$'\\033'']0;owned'$'\\a''/'",
+                                  "'" + w + "back\\slash'",
+                                  w + "keep.log",
+                                  w + "plain name",
+                                  "'" + w + "x'$'\\n''forged'"};
+    const Outcome list = run({"list", "--folder", root + "W"});
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.out, lines.join('\n') + '\n');
+
+    const Outcome kept = run({"list", "--kept", "--exclude", "log", "--folder", root + "W"});
+    EXPECT_EQ(kept.out, "excluded\t" + w + "keep.log\n");
+    makeFile("W/x\nkeep.log");
+    const Outcome forged = run({"list", "--kept", "--exclude", "log", "--folder", root + "W"});
+    EXPECT_TRUE(forged.out.contains("excluded\t'" + w + "x'$'\\n''keep.log'\n")) << forged.out.toStdString();
+    EXPECT_EQ(forged.out.count('\n'), 2);
+
+    // Error messages quote names the same way.
+    const QByteArray closed = w + "\x1b]0;owned\x07";
+    ASSERT_EQ(::chmod(closed.constData(), 0), 0);
+    // Root lists any folder: as root, the tool runs as nobody.
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(config.path()).constData(), 0755), 0);
+    const Outcome status = runRaw({"status", "--folder", w.toStdString()}, -2, runningAsRoot());
+    ::chmod(closed.constData(), 0755);
+    EXPECT_FALSE(status.err.contains('\x1b')) << status.err.toStdString();
+    EXPECT_TRUE(status.err.contains("cannot list '" + w + "'$'\\033'']0;owned'$'\\a''/': Permission denied"))
+        << status.err.toStdString();
+}
+
+// A failing disk: readdir ends a listing with EIO part way. What was read counts, and the
+// folder is named with the cause and makes the exit status 1, in the watched folder and below.
+TEST_F(CliTest, AListingEndedByAReadErrorIsAFailureOfThatFolder)
+{
+    struct Case {
+        const char* failing;  // the folder whose listing fails
+        const char* command;
+    };
+    for (const Case& c : {Case{"W", "status"}, Case{"W", "clear"}, Case{"sub", "status"}, Case{"sub", "clear"}}) {
+        SCOPED_TRACE(std::string(c.failing) + " " + c.command);
+        makeFolder("W/sub");
+        for (int n = 0; n < 30; ++n) {
+            makeFile(QString("W/f%1").arg(n));
+            makeFile(QString("W/sub/s%1").arg(n));
+        }
+        const std::vector<std::pair<QString, QString>> fault = {
+            {"LD_PRELOAD", READDIR_FAULT},
+            {"SCRATCHWELL_TEST_READDIR_FAIL", c.failing},
+            {"SCRATCHWELL_TEST_READDIR_AFTER", "12"},
+            {"ASAN_OPTIONS", qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0"}};
+        const Outcome r = run({c.command, "--folder", root + "W"}, {}, fault);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        const QByteArray folder = QFile::encodeName(root) + (c.failing == std::string("W") ? "W/" : "W/sub/");
+        EXPECT_TRUE(r.err.contains("cannot list '" + folder + "': Input/output error")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("Directory not empty")) << "the cause, not what it led to";
+        if (c.command == std::string("status")) {
+            const int files = r.out.split(' ').front().toInt();
+            EXPECT_GT(files, 0) << r.out.toStdString();
+            EXPECT_LT(files, 60) << r.out.toStdString();
+        } else {
+            EXPECT_TRUE(exists("W/sub")) << "what was not read stays";
+        }
+        QDir(root + "W").removeRecursively();
+    }
+}
+
+// An empty folder the user cannot read is removed like any other, and that is no failure.
+TEST_F(CliTest, AnUnreadableEmptyFolderThatTheClearRemovesIsNoFailure)
+{
+    for (const mode_t mode : {mode_t{0100}, mode_t{0}}) {
+        SCOPED_TRACE(mode);
+        makeFolder("W/closed");
+        makeFile("W/f");
+        const QByteArray closed = QFile::encodeName(root + "W/closed");
+        // Root reads every folder: as root the tool runs as nobody, who owns the folders.
+        if (runningAsRoot()) {
+            ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(config.path()).constData(), 0755), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(root + "W").constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(root + "W/f").constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(closed.constData(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(::chmod(closed.constData(), mode), 0);
+        const std::string w = QFile::encodeName(root + "W").toStdString();
+        const Outcome status = runRaw({"status", "--folder", w}, -2, runningAsRoot());
+        EXPECT_EQ(status.exitCode, 1) << "a folder that cannot be listed is named";
+        const Outcome clear = runRaw({"clear", "--folder", w}, -2, runningAsRoot());
+        EXPECT_EQ(clear.exitCode, 0) << clear.err.toStdString();
+        EXPECT_EQ(clear.err, "");
+        EXPECT_FALSE(exists("W/closed"));
+        EXPECT_FALSE(exists("W/f"));
+        QDir(root + "W").removeRecursively();
+    }
+}
+
+// Out of memory (an address-space limit) the tool neither aborts nor lies: it answers in full,
+// or stops with a line on standard error and exit status 1 having removed nothing.
+TEST_F(CliTest, OutOfMemoryIsAClearErrorAndRemovesNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+#else
+    makeFolder("W");
+    const std::string base = QFile::encodeName(root + "W/").toStdString();
+    constexpr int Folders = 40;
+    constexpr int FilesEach = 5000;
+    for (int d = 0; d < Folders; ++d) {
+        const std::string folder = base + std::to_string(d) + "/";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        for (int f = 0; f < FilesEach; ++f) {
+            const std::string file = folder + "a-file-with-a-name-long-enough-to-weigh-" + std::to_string(f);
+            ASSERT_EQ(::close(::creat(file.c_str(), 0644)), 0);
+        }
+    }
+    const QByteArray full = QString("%1 file(s) in %2 folder(s)\n").arg(Folders * FilesEach).arg(Folders).toUtf8();
+    const auto limited = [&](int megabytes, const char* command) {
+        return run({"--as=" + QString::number(megabytes * 1000 * 1000), SCRATCHWELL_CLI, command, "--folder", root + "W"},
+                   {}, {}, "prlimit");
+    };
+    bool ranOut = false;
+    for (int megabytes = 200; megabytes >= 60 && !ranOut; megabytes -= 10) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MB");
+        const Outcome status = limited(megabytes, "status");
+        if (status.err.contains("std::system_error")) GTEST_SKIP() << "threads ran out before memory did";
+        if (status.exitCode == 0) {
+            EXPECT_EQ(status.out, full);
+            continue;
+        }
+        ranOut = true;
+        EXPECT_EQ(status.exitCode, 1);
+        EXPECT_EQ(status.err, "scratchwell-cli: out of memory: the scan stopped\n");
+        EXPECT_EQ(status.out, "");
+
+        const Outcome clear = limited(megabytes, "clear");
+        if (clear.exitCode == 0) continue;  // this time it had enough
+        EXPECT_EQ(clear.exitCode, 1);
+        EXPECT_TRUE(clear.err.startsWith("scratchwell-cli: out of memory")) << clear.err.toStdString();
+        if (clear.err.contains("the scan stopped")) {
+            EXPECT_EQ(run({"status", "--folder", root + "W"}).out, full) << "nothing removed";
+        }
+    }
+    EXPECT_TRUE(ranOut) << "no limit down to 60 MB ran the scan out of memory";
+#endif
+}
+
+// One clear at a time: two real clears of one tree started together both succeed, neither
+// reporting the other's removals as failures of its own.
+TEST_F(CliTest, TwoClearsAtOnceTakeTurns)
+{
+    for (int d = 0; d < 20; ++d) {
+        makeFolder(QString("W/%1").arg(d));
+        for (int f = 0; f < 1000; ++f) makeFile(QString("W/%1/f%2").arg(d).arg(f));
+    }
+    QProcess first;
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    for (QProcess* clear : {&first, &second}) {
+        clear->setProcessEnvironment(env);
+        clear->start(SCRATCHWELL_CLI, {"clear", "--folder", root + "W"});
+    }
+    for (QProcess* clear : {&first, &second}) {
+        ASSERT_TRUE(clear->waitForFinished(120000));
+        EXPECT_EQ(clear->exitCode(), 0);
+        EXPECT_EQ(clear->readAllStandardError(), "");
+    }
+    EXPECT_EQ(run({"status", "--folder", root + "W"}).out, "Folders empty\n");
+}
+
+// While another clear holds the lock (here a real flock of another process), a clear waits and
+// then scans again, so that it clears what is there when its turn comes; --no-wait gives up at
+// once with 75 (EX_TEMPFAIL) and removes nothing.
+TEST_F(CliTest, AClearWaitsForAnotherAndScansAgainOrGivesUpWithNoWait)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) GTEST_SKIP() << "needs the runtime folder CTest gives each test";
+    makeFolder("W");
+    makeFile("W/before");
+    QProcess holder;
+    holder.start("flock", {runtime + "/scratchwell-clear.lock", "sh", "-c", "echo held; cat"});
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    ASSERT_EQ(holder.readLine(), "held\n");
+
+    const Outcome refused = run({"clear", "--no-wait", "--folder", root + "W"});
+    EXPECT_EQ(refused.exitCode, 75);
+    EXPECT_EQ(refused.err, "scratchwell-cli: another clear is running; nothing was removed (--no-wait)\n");
+    EXPECT_TRUE(exists("W/before"));
+
+    QProcess waiting;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.path());
+    waiting.setProcessEnvironment(env);
+    waiting.start(SCRATCHWELL_CLI, {"clear", "--folder", root + "W"});
+    ASSERT_TRUE(waiting.waitForStarted(30000));
+    EXPECT_FALSE(waiting.waitForFinished(700)) << "it waits";
+    EXPECT_TRUE(exists("W/before"));
+    makeFile("W/during");  // made while it waits: its scan comes after the wait
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    ASSERT_TRUE(waiting.waitForFinished(60000));
+    EXPECT_EQ(waiting.exitCode(), 0);
+    EXPECT_EQ(waiting.readAllStandardError(), "") << "no terminal: the wait goes unsaid";
+    EXPECT_FALSE(exists("W/before"));
+    EXPECT_FALSE(exists("W/during"));
+}
+
+// A clear lock that cannot be had is an error, never a clear without one.
+TEST_F(CliTest, AClearLockThatCannotBeHadRemovesNothing)
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) GTEST_SKIP() << "needs the runtime folder CTest gives each test";
+    const QString lock = runtime + "/scratchwell-clear.lock";
+    QFile::remove(lock);  // a lock file of an earlier clear
+    ASSERT_TRUE(QDir().mkpath(lock + "/in-the-way"));
+    makeFolder("W");
+    makeFile("W/f");
+    const Outcome r = run({"clear", "--folder", root + "W"});
+    QDir(lock).removeRecursively();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "scratchwell-cli: cannot take the clear lock '" + QFile::encodeName(lock) +
+                         "': Is a directory; nothing was removed\n");
+    EXPECT_TRUE(exists("W/f"));
 }
 
 TEST_F(CliTest, ClearRemovesEverythingFoundAndKeepsTheWatchedFolders)
@@ -262,7 +507,9 @@ TEST_F(CliTest, AFolderNameThatIsNotUtf8IsKeptByteForByte)
     }
     const Outcome list = runRaw({"list", "--folder", base + "a\xff"});
     EXPECT_EQ(list.exitCode, 0);
-    EXPECT_EQ(list.out, QByteArray::fromStdString(base + "a\xff/f\n"));
+    EXPECT_EQ(list.out, QByteArray::fromStdString("'" + base + "a'$'\\377''/f'\n"));
+    const Outcome raw = runRaw({"list", "-0", "--folder", base + "a\xff"});
+    EXPECT_EQ(raw.out, QByteArray::fromStdString(base + "a\xff/f") + '\0');
     const Outcome clear = runRaw({"clear", "--folder=" + base + "a\xff"});
     EXPECT_EQ(clear.exitCode, 0) << clear.err.toStdString();
     EXPECT_EQ(::access((base + "a\xff/f").c_str(), F_OK), -1);
@@ -364,6 +611,8 @@ TEST_F(CliTest, UsageErrorsAndNoFolderExitWithTwo)
     // Nothing is configured yet.
     for (const Case& c : std::vector<Case>{{{}, "exactly one command"},
                                            {{"frob"}, "unknown command"},
+                                           {{"status", "--no-wait"}, "--no-wait goes with clear only"},
+                                           {{"status", "--\x1b[2J"}, "Unknown option '\\x1b[2J'"},
                                            {{"status", "list"}, "exactly one command"},
                                            {{"status", "--bogus"}, "Unknown option"},
                                            {{"status", "-0", "--folder", root + "W"}, "-0 goes with list only"},
@@ -395,7 +644,7 @@ TEST_F(CliTest, WhatIsInUseIsNeitherCountedNorClearedAndListKeptSaysWhy)
     const QByteArray r = QFile::encodeName(root);
 
     EXPECT_EQ(run({"status"}).out, "2 file(s)\n");
-    EXPECT_EQ(run({"list"}).out, r + "W/new\nline\n" + r + "W/z.txt\n");
+    EXPECT_EQ(run({"list"}).out, "'" + r + "W/new'$'\\n''line'\n" + r + "W/z.txt\n");
     EXPECT_EQ(run({"list", "--kept"}).out, "excluded\t" + r + "W/a/a.log\nopen\t" + r + "W/a/b/y\n");
     EXPECT_EQ(run({"list", "--kept", "-0"}).out, "excluded\t" + r + "W/a/a.log" + '\0' + "open\t" + r + "W/a/b/y" + '\0');
     EXPECT_EQ(run({"status", "--no-keep-open"}).out, "3 file(s) in 2 folder(s)\n");

@@ -40,6 +40,7 @@ public:
         log_ << "tray notice";
         notices << title + "|" + text;
     }
+    void ShowBusy(bool busy) override { SetBusyPointer(busy); }
 
     codeMain* state = nullptr;
     bool tray = true;
@@ -58,7 +59,9 @@ public:
         ++asked;
         return running;
     }
+    QString LockFailure() const override { return failure; }
     bool running = false;
+    QString failure;
     int asked = 0;
 };
 
@@ -123,6 +126,22 @@ private slots:
         QCOMPARE(shown[0].buttons, MessageButtons::Ok);
         QCOMPARE(f.fake.programEnd.ends, 1);
         QVERIFY(!IsBusyPointer());
+    }
+
+    void lockThatCannotBeHadEndsTheStartWithItsCause()
+    {
+        StartupFixture f;
+        f.instance.running = true;
+        f.instance.failure = "/run/user/1000/scratchwell.lock: Permission denied";
+        f.configure({f.folder("a", true)});
+        f.run("/s");
+        QCOMPARE(f.log, QStringList{"message Scratchwell - Error:"});
+        const auto shown = f.fake.dialogs.messages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, QString("Scratchwell could NOT start!!\n\nIt cannot make sure that it runs only once: "
+                                        "/run/user/1000/scratchwell.lock: Permission denied..."));
+        QCOMPARE(shown[0].icon, MessageIcon::Error);
+        QCOMPARE(f.fake.programEnd.ends, 1);
     }
 
     void firstRunAsksUntilConfiguredThenStartsOver()

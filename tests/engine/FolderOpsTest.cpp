@@ -1,6 +1,8 @@
 #include "FakeDialogs.h"
 #include "FolderOps.h"
 #include "MiniCaption.h"
+#include "MissingFolders.h"
+#include "WatchedFolder.h"
 #include "ScanCache.h"
 #include "TempTree.h"
 #include "codeMain.h"
@@ -118,6 +120,19 @@ TEST_F(FolderOpsTest, AnEmptyWatchedEntryNeverClearsAnything)
     EXPECT_TRUE(exists("other/f"));
     ASSERT_EQ(dialogs.messages().size(), 1);
     EXPECT_EQ(dialogs.messages().front().text, "One file or folder could NOT be removed!!\n\nCause: Invalid argument...");
+}
+
+// A folder name cannot break the lines of a message or forge one.
+TEST(WindowMessages, ShowControlCharactersOfNamesAsEscapes)
+{
+    std::set<std::string> told;
+    const std::vector<scratchwell::ScannedFolder> scanned = {
+        {"/home/u/x\n/home/u/y/", {}, scratchwell::RefusedLinkOwner, false, {}}};
+    const QString text = scratchwell::RefusedFoldersText(scanned, told);
+    EXPECT_TRUE(text.contains("/home/u/x\\n/home/u/y/: ")) << text.toStdString();
+    EXPECT_EQ(text.count('\n'), 2);
+    const QString question = scratchwell::MissingFolderQuestion("/tmp/\x1b[2Jgone/");
+    EXPECT_TRUE(question.startsWith("/tmp/\\x1b[2Jgone\n\n")) << question.toStdString();
 }
 
 TEST(MiniCaptionText, SummarisesTheCounts)

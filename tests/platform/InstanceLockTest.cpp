@@ -71,7 +71,7 @@ private:
 TEST(InstanceLock, SecondHolderInAnotherProcessIsRefused)
 {
     InstanceLock first(lockName());
-    ASSERT_TRUE(first.tryAcquire());
+    ASSERT_EQ(first.tryAcquire(), InstanceLock::Result::Held);
     OtherInstance second;
     EXPECT_EQ(second.answer(), "refused");
     EXPECT_EQ(second.finish(), 1);
@@ -81,22 +81,22 @@ TEST(InstanceLock, OtherProcessHoldsItUntilItEnds)
 {
     auto other = std::make_unique<OtherInstance>();
     ASSERT_EQ(other->answer(), "locked");
-    EXPECT_FALSE(InstanceLock(lockName()).tryAcquire());
+    EXPECT_EQ(InstanceLock(lockName()).tryAcquire(), InstanceLock::Result::Taken);
     EXPECT_EQ(other->finish(), 0);
     other.reset();
     InstanceLock mine(lockName());
-    EXPECT_TRUE(mine.tryAcquire()) << "a lock released at a clean end is free";
+    EXPECT_EQ(mine.tryAcquire(), InstanceLock::Result::Held) << "a lock released at a clean end is free";
 }
 
 TEST(InstanceLock, LockOfAKilledProcessIsTakenOver)
 {
     OtherInstance crashed;
     ASSERT_EQ(crashed.answer(), "locked");
-    EXPECT_FALSE(InstanceLock(lockName()).tryAcquire());
+    EXPECT_EQ(InstanceLock(lockName()).tryAcquire(), InstanceLock::Result::Taken);
     crashed.kill();
 
     InstanceLock mine(lockName());
-    EXPECT_TRUE(mine.tryAcquire()) << "the stale lock of a killed instance is taken over";
+    EXPECT_EQ(mine.tryAcquire(), InstanceLock::Result::Held) << "the stale lock of a killed instance is taken over";
     OtherInstance third;
     EXPECT_EQ(third.answer(), "refused") << "and the new holder is respected";
 }
@@ -105,7 +105,7 @@ TEST(InstanceLock, ReleasedWhenTheHolderIsDestroyed)
 {
     {
         InstanceLock holder(lockName());
-        ASSERT_TRUE(holder.tryAcquire());
+        ASSERT_EQ(holder.tryAcquire(), InstanceLock::Result::Held);
     }
     OtherInstance next;
     EXPECT_EQ(next.answer(), "locked");
@@ -116,7 +116,7 @@ TEST(InstanceLock, DefaultLockLivesInTheRuntimeFolder)
     const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
     if (!runtime.contains("/test-home/")) GTEST_SKIP() << "only under CTest's own runtime folder";
     InstanceLock lock;
-    ASSERT_TRUE(lock.tryAcquire());
+    ASSERT_EQ(lock.tryAcquire(), InstanceLock::Result::Held);
     EXPECT_TRUE(QFile::exists(runtime + "/scratchwell.lock"));
 }
 
@@ -146,7 +146,7 @@ TEST(InstanceLock, OnlyALiveHolderBlocks)
         ::unlink(path.constData());
         ::rmdir(path.constData());
         make(path);
-        EXPECT_TRUE(lock.tryAcquire());
+        EXPECT_EQ(lock.tryAcquire(), InstanceLock::Result::Held);
         OtherInstance other;
         EXPECT_EQ(other.answer(), "refused") << "the lock taken over is held";
     }
@@ -172,4 +172,142 @@ TEST(InstanceLock, WithoutARuntimeFolderTheLockIsTheUsersOwn)
     qputenv("TMPDIR", savedTmp);
     if (!canChown) GTEST_SKIP() << "needs a folder of another user, which only root can make";
     EXPECT_EQ(lock.path(), tmp.path() + QStringLiteral("/scratchwell-%1.lock").arg(::geteuid()));
+}
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// The helper's answer to "lockat path", run as nobody when asNobody (which needs root).
+QByteArray LockAtAnswer(const QString& path, bool asNobody)
+{
+    QProcess helper;
+    QStringList arguments{"lockat", path};
+    if (asNobody) {
+        arguments = QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", PLATFORM_TEST_HELPER} + arguments;
+        helper.start("setpriv", arguments);
+    } else {
+        helper.start(PLATFORM_TEST_HELPER, arguments);
+    }
+    helper.waitForStarted(30000);
+    helper.closeWriteChannel();  // a helper that got the lock lets go at once
+    helper.waitForFinished(30000);
+    return helper.readAllStandardOutput().trimmed();
+}
+
+bool RunAsNobody(const QStringList& command)
+{
+    return QProcess::execute("setpriv", QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + command) == 0;
+}
+
+}  // namespace
+
+// Whatever was planted in the lock's place, no file but the lock's own is ever written, and
+// the lock that is had keeps a second instance out.
+TEST(InstanceLock, NothingButItsOwnFileIsWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString victim = dir.path() + "/victim";
+    const QString lockPath = dir.path() + "/the.lock";
+    const QByteArray lock = QFile::encodeName(lockPath);
+    const std::vector<std::pair<const char*, std::function<void()>>> plants = {
+        {"hard link to a file of the user", [&] { ASSERT_EQ(::link(QFile::encodeName(victim), lock), 0); }},
+        {"link to a file of the user", [&] { ASSERT_EQ(::symlink(QFile::encodeName(victim), lock), 0); }},
+        {"link to a missing file", [&] { ASSERT_EQ(::symlink(QFile::encodeName(dir.path() + "/nothing"), lock), 0); }},
+    };
+    for (const auto& [what, plant] : plants) {
+        SCOPED_TRACE(what);
+        {
+            QFile f(victim);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("precious\n");
+        }
+        ::unlink(lock.constData());
+        plant();
+        InstanceLock held = InstanceLock::AtPath(lockPath);
+        ASSERT_EQ(held.tryAcquire(), InstanceLock::Result::Held);
+        EXPECT_EQ(ReadAll(victim), "precious\n");
+        EXPECT_FALSE(QFile::exists(dir.path() + "/nothing")) << "no file made through the link";
+        struct stat st {};
+        ASSERT_EQ(::lstat(lock.constData(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "a fresh file in the link's place";
+        EXPECT_EQ(st.st_nlink, 1U);
+        EXPECT_EQ(LockAtAnswer(lockPath, false), "refused");
+        ::unlink(lock.constData());
+    }
+}
+
+TEST(InstanceLock, HardLinkOfAnotherUserIsReplaced)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    // A shared folder like /tmp, where another user plants a link to the user's file.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chmod(folder.constData(), 01777), 0);
+    const QString victim = dir.path() + "/victim";
+    const QString lockPath = dir.path() + "/the.lock";
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("precious\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0666), 0);  // the kernel lets others link it
+    ASSERT_TRUE(RunAsNobody({"ln", victim, lockPath}));
+    struct stat planted {};
+    ASSERT_EQ(::lstat(QFile::encodeName(lockPath).constData(), &planted), 0);
+    ASSERT_EQ(planted.st_nlink, 2U);
+
+    InstanceLock lock = InstanceLock::AtPath(lockPath);
+    ASSERT_EQ(lock.tryAcquire(), InstanceLock::Result::Held);
+    EXPECT_EQ(ReadAll(victim), "precious\n") << "the pid went into the user's own file";
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(lockPath).constData(), &st), 0);
+    EXPECT_NE(st.st_ino, planted.st_ino);
+    EXPECT_EQ(st.st_nlink, 1U);
+}
+
+TEST(InstanceLock, WhatCannotBeRemovedIsAClearFailure)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    // nobody starts, and root's file sits in the lock's place in a sticky folder: nobody may
+    // neither use nor remove it.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    const QString lockPath = dir.path() + "/the.lock";
+    {
+        QFile f(lockPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("root's\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(lockPath).constData(), 0666), 0);
+    EXPECT_EQ(LockAtAnswer(lockPath, true), "unavailable");
+    EXPECT_EQ(ReadAll(lockPath), "root's\n");
+}
+
+TEST(InstanceLock, ReadOnlyRuntimeFolderIsAFailureNotAPass)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const bool asNobody = ::geteuid() == 0;  // root writes into any folder
+    if (asNobody) {
+        ASSERT_EQ(::chown(folder.constData(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(folder.constData(), 0500), 0);
+    const QString lockPath = dir.path() + "/the.lock";
+    if (asNobody) {
+        EXPECT_EQ(LockAtAnswer(lockPath, true), "unavailable");
+    } else {
+        InstanceLock lock = InstanceLock::AtPath(lockPath);
+        EXPECT_EQ(lock.tryAcquire(), InstanceLock::Result::Unavailable);
+        EXPECT_EQ(lock.error(), EACCES);
+    }
+    ::chmod(folder.constData(), 0700);
 }

@@ -16,7 +16,7 @@ const QString App = QStringLiteral("Scratchwell");
 
 int usage()
 {
-    std::fputs("usage: platform_test_helper lock NAME | read SECTION KEY | write SECTION KEY HEX | "
+    std::fputs("usage: platform_test_helper lock NAME | lockat PATH | read SECTION KEY | write SECTION KEY HEX | "
                "hammer SECTION KEY SIZE\n",
                stderr);
     return 2;
@@ -29,10 +29,13 @@ int main(int argc, char** argv)
     if (argc < 2) return usage();
     const QByteArray command = argv[1];
 
-    if (command == "lock" && argc == 3) {
-        scratchwell::InstanceLock lock(QString::fromLocal8Bit(argv[2]));
-        if (!lock.tryAcquire()) {
-            std::puts("refused");
+    if ((command == "lock" || command == "lockat") && argc == 3) {
+        const QString name = QString::fromLocal8Bit(argv[2]);
+        scratchwell::InstanceLock lock =
+            command == "lock" ? scratchwell::InstanceLock(name) : scratchwell::InstanceLock::AtPath(name);
+        const auto result = lock.tryAcquire();
+        if (result != scratchwell::InstanceLock::Result::Held) {
+            std::puts(result == scratchwell::InstanceLock::Result::Taken ? "refused" : "unavailable");
             return 1;
         }
         std::puts("locked");

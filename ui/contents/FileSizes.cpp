@@ -1,7 +1,8 @@
 #include "FileSizes.h"
 
+#include "WorkThreads.h"
+
 #include <algorithm>
-#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -55,19 +56,10 @@ std::vector<std::int64_t> ReadFileSizes(const FoundPaths& paths)
         return sizes;
     }
     const std::size_t share = (paths.size() + workers - 1) / workers;
-    std::vector<std::jthread> threads;
-    threads.reserve(workers - 1);
-    for (std::size_t w = 1; w < workers; ++w) {
+    RunPieces(workers, workers, [&](std::size_t w) {
         const std::size_t begin = std::min(paths.size(), w * share);
-        const std::size_t end = std::min(paths.size(), begin + share);
-        try {
-            threads.emplace_back([&paths, &sizes, begin, end] { readRange(paths, sizes, begin, end); });
-        } catch (const std::system_error&) {
-            readRange(paths, sizes, begin, end);  // no thread to be had: this one does it
-        }
-    }
-    readRange(paths, sizes, 0, std::min(paths.size(), share));
-    threads.clear();  // joins
+        readRange(paths, sizes, begin, std::min(paths.size(), begin + share));
+    });
     return sizes;
 }
 

@@ -3,7 +3,6 @@
 #include "BusyPointer.h"
 #include "ContentsListing.h"
 #include "ContentsModel.h"
-#include "DesignUnits.h"
 #include "FolderOps.h"
 #include "OffThread.h"
 #include "TextHelpers.h"
@@ -12,8 +11,6 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -24,11 +21,6 @@ namespace scratchwell {
 
 namespace {
 
-QRect twipsRect(double x, double y, double w, double h)
-{
-    return {PixelsX(x), PixelsY(y), PixelsX(w), PixelsY(h)};
-}
-
 std::int64_t Percent(std::int64_t done, std::int64_t total)
 {
     return total > 0 ? std::llround(static_cast<double>(done) / static_cast<double>(total) * 100.0) : 0;
@@ -37,35 +29,14 @@ std::int64_t Percent(std::int64_t done, std::int64_t total)
 }  // namespace
 
 frmWorkBar::frmWorkBar(codeMain& state, frmMore& owner)
-    : QDialog(&owner, Qt::Tool | Qt::FramelessWindowHint), m_state(state), m_owner(owner)
+    : ProgressWindow(&owner, QStringLiteral("frmWorkBar"), 1455, tr("Working..."), QStringLiteral("WorkBar")),
+      m_state(state),
+      m_owner(owner),
+      WorkBar(bar)
 {
-    setObjectName(QStringLiteral("frmWorkBar"));
     setModal(true);
-    setFixedSize(PixelsX(3345), PixelsY(1455));
-
-    auto* border = new QFrame(this);
-    border->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    border->setLineWidth(2);
-    border->setGeometry(rect());
-
-    lbl1 = new QLabel(tr("Working..."), this);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->setFont(SerifFont(14.25, true));
-    lbl1->setAlignment(Qt::AlignCenter);
-    lbl1->setGeometry(twipsRect(60, 210, 3255, 315));
-
-    lblValue = new QLabel(this);
-    lblValue->setObjectName(QStringLiteral("lblValue"));
-    lblValue->setFont(SerifFont(9.75, false));
-    lblValue->setAlignment(Qt::AlignCenter);
-    lblValue->setGeometry(twipsRect(120, 660, 3105, 225));
-
-    WorkBar = new QProgressBar(this);
-    WorkBar->setObjectName(QStringLiteral("WorkBar"));
     WorkBar->setRange(0, 100);
     WorkBar->setValue(0);
-    WorkBar->setTextVisible(false);
-    WorkBar->setGeometry(twipsRect(120, 900, 3105, 285));
 }
 
 frmWorkBar::~frmWorkBar() = default;
@@ -87,12 +58,6 @@ void frmWorkBar::paintEvent(QPaintEvent* event)
     }
 }
 
-void frmWorkBar::keyPressEvent(QKeyEvent* event)
-{
-    // Escape would close a dialog; this one closes only when the listing is done.
-    event->accept();
-}
-
 void frmWorkBar::closeEvent(QCloseEvent* event)
 {
     if (m_finished)
@@ -108,7 +73,7 @@ void frmWorkBar::Form_Activate()
     m_owner.RepaintInfoList();
     repaint();
 
-    const auto folderCount = std::clamp<qsizetype>(m_state.FolderCount, 0, m_state.TempFolder.size());
+    const qsizetype folderCount = m_state.FoldersInUse();
     m_state.ListedBytes = 0;
     ItemsDone = 0;
     ItemsTotal = static_cast<std::int64_t>(m_state.FoundFiles.size() + m_state.FoundFolders.size()) + folderCount;

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "ProgressWindow.h"
+
 #include <atomic>
 #include <cstdint>
 #include <thread>
-
-class QLabel;
-class QProgressBar;
 
 namespace scratchwell {
 
@@ -18,7 +16,7 @@ struct ListingResult;
 // no title bar and cannot be moved or closed; shown modally by frmMore, it lists once, after
 // it has first been drawn, and closes itself. The rows are made on a worker while this window
 // keeps drawing its progress; the list is filled in one step at the end.
-class frmWorkBar final : public QDialog {
+class frmWorkBar final : public ProgressWindow {
     Q_OBJECT
 
 public:
@@ -36,7 +34,6 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -45,8 +42,6 @@ private:
 
     codeMain& m_state;
     frmMore& m_owner;
-    QLabel* lbl1 = nullptr;
-    QLabel* lblValue = nullptr;
     QProgressBar* WorkBar = nullptr;
 
     std::int64_t ItemsTotal = 0;

@@ -188,7 +188,7 @@ void frmOptions::Form_Load()
 
     Loading = true;
 
-    for (const QString& folder : state_.TempFolder.mid(0, state_.FolderCount))
+    for (const QString& folder : state_.TempFolder.mid(0, state_.FoldersInUse()))
         addSorted(tbFolder_FolderList, folder);
     tbFolder_btnClear->setEnabled(true);
     // The box shows what is stored, so an OK for another change keeps the stored choice.
@@ -206,7 +206,7 @@ void frmOptions::Form_Load()
     tbTime_txtLongSec->setText(QString::number(state_.LongTimerConst / 1000.0, 'g', QLocale::FloatingPointShortest));
     tbTime_txtNumFiles->setText(QString::number(state_.LongTimerFileCount));
 
-    for (const QString& exclusion : state_.Exclusion.mid(0, state_.ExclusionCount))
+    for (const QString& exclusion : state_.Exclusion.mid(0, state_.ExclusionsInUse()))
         addSorted(tbEx_ExList, exclusion);
     tbEx_btnClear->setEnabled(true);
 

@@ -3,6 +3,8 @@
 #include "FolderOps.h"
 
 #include <QObject>
+#include <QString>
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -20,12 +22,22 @@ class frmClearBar;
 // One clear of the found lists on a worker thread, with its progress window once it has run for
 // a while. The found lists are lent to the worker and put back when it is done, unless a scan has
 // replaced them meanwhile. Everything here runs on the window's thread but the worker.
+// One clear at a time for the user: the worker first takes the clear lock, and while another
+// clear (the command-line tool's, another session's) holds it, waits, as its progress window
+// says, with Cancel working. A clear that had to wait scans again and clears what is there
+// when its turn comes: the other clear changed the tree.
 class BackgroundClear final : public QObject {
     Q_OBJECT
 
 public:
-    // finished: the failures, and whether every entry was tried (false after Cancel).
-    using Finished = std::function<void(std::vector<ClearFailure> failures, bool complete)>;
+    // How a clear ended.
+    struct End {
+        std::vector<ClearFailure> failures;
+        bool complete = false;     // every entry was tried (false after Cancel)
+        bool outOfMemory = false;  // it stopped for want of memory; failures are empty then
+        QString lockFailure;       // the clear lock and why it could not be had; nothing was done
+    };
+    using Finished = std::function<void(End end)>;
 
     BackgroundClear(codeMain& state, QWidget* owner, Finished finished);
     ~BackgroundClear() override;  // stops the worker after its entry and waits for it
@@ -41,16 +53,26 @@ public:
     frmClearBar* Bar() const { return m_bar; }
 
 private:
+    // What the worker and the window share while a clear runs.
+    struct Turn {
+        std::atomic<bool> waiting{false};    // for another clear to end
+        std::atomic<std::size_t> total{0};   // entries to try (after a scan of its own, its count)
+    };
+    struct WorkerResult {
+        ClearRequest lists;
+        End end;
+    };
+
     void UpdateBar();
-    void Done(ClearRequest lists, std::vector<ClearFailure> failures);
+    void Done(WorkerResult result);
 
     codeMain& m_state;
     QWidget* m_owner;
     Finished m_finished;
     bool m_running = false;
     bool m_listsLent = false;
-    std::size_t m_total = 0;
     std::shared_ptr<ClearProgress> m_progress;
+    std::shared_ptr<Turn> m_turn;
     frmClearBar* m_bar = nullptr;
     QTimer* m_barTimer = nullptr;
     std::jthread m_worker;  // last: waited for before anything else goes

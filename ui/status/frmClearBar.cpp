@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -16,37 +15,15 @@
 namespace scratchwell {
 
 frmClearBar::frmClearBar(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), m_owner(owner)
+    : ProgressWindow(owner, QStringLiteral("frmClearBar"), 1935, tr("Clearing..."), QStringLiteral("ClearBar")),
+      m_owner(owner),
+      ClearBar(bar)
 {
-    setObjectName(QStringLiteral("frmClearBar"));
-    setFixedSize(DesignSize(3345, 1935));
-
-    auto* border = new QFrame(this);
-    border->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    border->setLineWidth(2);
-    border->setGeometry(rect());
-
     setWindowTitle(tr("Clearing..."));  // no title bar; the name is for window lists and tools
-
-    lbl1 = new QLabel(tr("Clearing..."), this);
-    lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->setFont(SerifFont(14.25, true));
-    lbl1->setAlignment(Qt::AlignCenter);
-    lbl1->setGeometry(TwipsRect(60, 210, 3255, 315));
-
-    lblValue = new QLabel(this);
-    lblValue->setObjectName(QStringLiteral("lblValue"));
-    lblValue->setFont(SerifFont(9.75, false));
-    lblValue->setAlignment(Qt::AlignCenter);
-    lblValue->setGeometry(TwipsRect(120, 660, 3105, 225));
-
-    ClearBar = new QProgressBar(this);
-    ClearBar->setObjectName(QStringLiteral("ClearBar"));
-    ClearBar->setTextVisible(false);
-    ClearBar->setGeometry(TwipsRect(120, 900, 3105, 285));
 
     btnCancel = new QPushButton(tr("Cancel"), this);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);  // Enter does not cancel; Space on the button does
     btnCancel->setFont(SansFont(8.25));
     // As designed, or wider about the same centre when the caption needs more (a translation).
     QRect cancelRect = TwipsRect(1200, 1365, 945, 375);
@@ -61,6 +38,13 @@ frmClearBar::frmClearBar(QWidget* owner)
         btnCancel->setEnabled(false);  // the clear stops after the entry it is removing
         emit CancelRequested();
     });
+}
+
+void frmClearBar::ShowWaiting()
+{
+    lbl1->setText(tr("Waiting..."));
+    lblValue->setText(tr("for another clear to end"));
+    ClearBar->setRange(0, 0);  // busy, no end known
 }
 
 bool frmClearBar::eventFilter(QObject* watched, QEvent* event)
@@ -83,6 +67,7 @@ bool frmClearBar::eventFilter(QObject* watched, QEvent* event)
 
 void frmClearBar::UpdateClearBar(std::size_t done, std::size_t removed, std::size_t total)
 {
+    lbl1->setText(tr("Clearing..."));
     QLocale locale;
     locale.setNumberOptions(QLocale::DefaultNumberOptions);  // thousands grouped, also in C
     lblValue->setText(tr("%1 of %2 removed")

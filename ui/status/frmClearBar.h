@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QWidget>
+#include "ProgressWindow.h"
+
 #include <cstddef>
 
-class QLabel;
-class QProgressBar;
 class QPushButton;
 
 namespace scratchwell {
@@ -13,7 +12,7 @@ namespace scratchwell {
 // window: no title bar, "Clearing...", how many entries were removed of how many, a bar, and
 // Cancel. It only shows what it is told; the status window owns the clear and decides when
 // this window appears and goes.
-class frmClearBar final : public QWidget {
+class frmClearBar final : public ProgressWindow {
     Q_OBJECT
 
 public:
@@ -21,6 +20,8 @@ public:
 
     // Shows removed of total in lblValue and done of total in ClearBar.
     void UpdateClearBar(std::size_t done, std::size_t removed, std::size_t total);
+    // While the clear waits for another clear (of the command-line tool, say) to end.
+    void ShowWaiting();
     // Just below the owner, kept on its screen.
     void ShowBelowOwner();
 
@@ -32,8 +33,6 @@ protected:
 
 private:
     QWidget* m_owner;
-    QLabel* lbl1 = nullptr;
-    QLabel* lblValue = nullptr;
     QProgressBar* ClearBar = nullptr;
     QPushButton* btnCancel = nullptr;
     bool m_arrowOverCancel = false;  // the busy pointer made an arrow while over Cancel

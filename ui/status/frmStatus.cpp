@@ -89,9 +89,7 @@ frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& o
       desktop_(desktop),
       outline_(std::make_unique<DragOutline>()),
       clear_(std::make_unique<BackgroundClear>(
-          state, this, [this](std::vector<ClearFailure> failures, bool complete) {
-              ClearFinished(std::move(failures), complete);
-          }))
+          state, this, [this](BackgroundClear::End end) { ClearFinished(std::move(end)); }))
 {
     setObjectName(QStringLiteral("frmStatus"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -183,10 +181,10 @@ void frmStatus::BuildMenus()
         });
         popUp_.at(static_cast<std::size_t>(i)) = action;
     }
-    popUp_[0]->setEnabled(false);
-    popUp_[1]->setEnabled(false);
-    popUp_[3]->setCheckable(true);
-    popupMenu_->setDefaultAction(popUp_[1]);
+    mnuPopUp(PopUp::ClearFolders)->setEnabled(false);
+    mnuPopUp(PopUp::Contents)->setEnabled(false);
+    mnuPopUp(PopUp::StayOnTop)->setCheckable(true);
+    popupMenu_->setDefaultAction(mnuPopUp(PopUp::Contents));
 
     trayMenu_ = std::make_unique<QMenu>(QStringLiteral("SystemTray"));
     trayMenu_->setObjectName(QStringLiteral("mnuSystemTray"));
@@ -200,13 +198,13 @@ void frmStatus::BuildMenus()
         connect(action, &QAction::triggered, this, [this, i] { mnuTray_Click(i); });
         trayItems_.at(static_cast<std::size_t>(i)) = action;
     }
-    trayMenu_->setDefaultAction(trayItems_[0]);
+    trayMenu_->setDefaultAction(mnuTray(TrayItem::Status));
 }
 
 void frmStatus::Form_Load()
 {
     PlaceFromSettings();
-    popUp_[3]->setChecked(state_.StayOnTop);
+    mnuPopUp(PopUp::StayOnTop)->setChecked(state_.StayOnTop);
     ApplyWindowSystemLimits();
     if (desktop_.PlacesOwnWindows()) ::scratchwell::SetTopMost(this, state_.StayOnTop);
     timerIndex_ = 0;
@@ -252,8 +250,8 @@ void frmStatus::ApplyWindowSystemLimits()
 {
     if (desktop_.PlacesOwnWindows()) return;
     // The setting stays as stored, for the next X11 session.
-    popUp_[3]->setEnabled(false);
-    popUp_[3]->setToolTip(tr(
+    mnuPopUp(PopUp::StayOnTop)->setEnabled(false);
+    mnuPopUp(PopUp::StayOnTop)->setToolTip(tr(
         "Wayland lets no program keep its window on top; this works in an X11 session"));
     popupMenu_->setToolTipsVisible(true);
 }
@@ -274,7 +272,7 @@ void frmStatus::Form_Unload()
         store.write(keys::Application, keys::StatusWindow, keys::Top, QString::number(top, 'g', 7));
     }
     store.write(keys::Application, keys::StatusWindow, keys::StayOnTop,
-                popUp_[3]->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                mnuPopUp(PopUp::StayOnTop)->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     tray_->Remove();
     outline_->hide();
     for (QTimer* timer : timedUpdate_) timer->stop();
@@ -305,7 +303,8 @@ void frmStatus::StartScan()
             return std::make_pair(std::move(lists), std::move(cache));
         },
         [this](std::pair<ScanLists, std::shared_ptr<ScanCache>> result) {
-            scanCache_ = std::move(result.second);
+            // A scan stopped half way leaves its cache half made: the next one starts afresh.
+            if (!result.first.outOfMemory) scanCache_ = std::move(result.second);
             ScanFinished(std::move(result.first));
         });
 }
@@ -313,13 +312,20 @@ void frmStatus::StartScan()
 void frmStatus::ScanFinished(ScanLists lists)
 {
     scanRunning_ = false;
-    const bool replaced = !lists.unchanged;
+    const bool replaced = !lists.unchanged && !lists.outOfMemory;
+    const bool outOfMemory = lists.outOfMemory;
     const KeptCounts kept = lists.kept;
     if (!ApplyScan(state_, std::move(lists))) {
         StartScan();  // the lists it found unchanged were replaced or lent meanwhile
         return;
     }
     if (replaced) kept_ = kept;  // else as many stay as for the lists kept
+    if (outOfMemory) {
+        ReturnFreeHeap();
+        TellOutOfMemory();
+    } else {
+        outOfMemoryTold_ = false;
+    }
     if (replaced) ReturnFreeHeap();  // what the last lists and the scan's own buffers held
     clear_->ListsReplaced();
     const bool found = !state_.FoundFiles.empty() || !state_.FoundFolders.empty();
@@ -351,6 +357,20 @@ void frmStatus::TellRefusedFolders()
         ++windowsOpen_;
         services_.dialogs.messageBox(this, text, QCoreApplication::translate("ClearReport", ClearReportTitle),
                                      MessageIcon::Warning, MessageButtons::Ok);
+        --windowsOpen_;
+        SetTimersFromIndex();
+    });
+}
+
+void frmStatus::TellOutOfMemory()
+{
+    // Once until a scan succeeds again, not at every tick.
+    if (outOfMemoryTold_) return;
+    outOfMemoryTold_ = true;
+    QTimer::singleShot(0, this, [this] {
+        for (QTimer* timer : timedUpdate_) timer->stop();
+        ++windowsOpen_;
+        ReportOutOfMemory(false, services_.dialogs, this);
         --windowsOpen_;
         SetTimersFromIndex();
     });
@@ -398,8 +418,8 @@ void frmStatus::FitCounts()
 void frmStatus::SetCommandsEnabled(bool enabled)
 {
     // While a clear runs nothing may change the found lists under it.
-    popUp_[0]->setEnabled(enabled && !clear_->Running());
-    popUp_[1]->setEnabled(enabled && !clear_->Running());
+    mnuPopUp(PopUp::ClearFolders)->setEnabled(enabled && !clear_->Running());
+    mnuPopUp(PopUp::Contents)->setEnabled(enabled && !clear_->Running());
 }
 
 void frmStatus::DspFiles_Change()
@@ -454,7 +474,7 @@ void frmStatus::TrayHostChanged(bool present)
 
 void frmStatus::FollowTrayHost(bool present)
 {
-    popUp_[7]->setEnabled(present);
+    mnuPopUp(PopUp::Hide)->setEnabled(present);
     // The icon waits for a host: made before one is there, Qt would never use a
     // StatusNotifierItem host that starts later (see QtDesktop).
     if (present) tray_->Add();
@@ -472,7 +492,8 @@ void frmStatus::ClearSub()
     if (clear_->Running()) return;
     SetBusyPointer(true);
     // Nothing that would change the found lists while the clear runs.
-    for (const std::size_t item : {0U, 1U, 4U, 5U}) popUp_.at(item)->setEnabled(false);
+    for (const PopUp item : {PopUp::ClearFolders, PopUp::Contents, PopUp::Options, PopUp::About})
+        mnuPopUp(item)->setEnabled(false);
     clear_->Start(clearBarDelay_);
 }
 
@@ -491,14 +512,29 @@ frmClearBar* frmStatus::ClearBar() const
     return clear_->Bar();
 }
 
-void frmStatus::ClearFinished(std::vector<ClearFailure> failures, bool complete)
+void frmStatus::ClearFinished(BackgroundClear::End end)
 {
-    popUp_[4]->setEnabled(true);
-    popUp_[5]->setEnabled(true);
+    const bool complete = end.complete;
+    const std::vector<ClearFailure>& failures = end.failures;
+    mnuPopUp(PopUp::Options)->setEnabled(true);
+    mnuPopUp(PopUp::About)->setEnabled(true);
     SetCommandsEnabled(!state_.FoundFiles.empty() || !state_.FoundFolders.empty());
 
+    bool reported = true;
+    if (!end.lockFailure.isEmpty()) {
+        services_.dialogs.messageBox(
+            this,
+            tr("The folders could NOT be cleared!!\n\nOnly one clear may run at a time, and its lock cannot be "
+               "used: %1...")
+                .arg(end.lockFailure),
+            QCoreApplication::translate("ClearReport", ClearReportTitle), MessageIcon::Error, MessageButtons::Ok);
+        reported = false;
+    } else if (end.outOfMemory) {
+        ReportOutOfMemory(true, services_.dialogs, this);
+        reported = false;
+    }
     // Stopped by Cancel: what was never tried is not a failure, but the clear is not complete.
-    if (ReportClear(failures, services_.dialogs, this) && complete) {
+    if (reported && ReportClear(failures, services_.dialogs, this) && complete) {
         if (!state_.SoundFile.isEmpty()) {
             services_.sound.play(QString());
             services_.sound.play(state_.SoundFile);
@@ -533,35 +569,35 @@ void frmStatus::ContentsCommand()
 
 void frmStatus::mnuPopup_Click(int index)
 {
-    switch (index) {
-    case 0:
+    switch (static_cast<PopUp>(index)) {
+    case PopUp::ClearFolders:
         // The refresh follows once the clear has ended.
         if (clear_->Running()) break;
         refreshAfterClear_ = true;
         ClearSub();
         break;
-    case 1:
+    case PopUp::Contents:
         ContentsCommand();
         break;
-    case 3: {
-        popUp_[3]->setChecked(!popUp_[3]->isChecked());
-        const bool onTop = popUp_[3]->isChecked();
+    case PopUp::StayOnTop: {
+        mnuPopUp(PopUp::StayOnTop)->setChecked(!mnuPopUp(PopUp::StayOnTop)->isChecked());
+        const bool onTop = mnuPopUp(PopUp::StayOnTop)->isChecked();
         state_.StayOnTop = onTop;
         services_.settings.write(keys::Application, keys::StatusWindow, keys::StayOnTop,
                                  onTop ? QStringLiteral("1") : QStringLiteral("0"));
         ::scratchwell::SetTopMost(this, onTop);
         break;
     }
-    case 4:
+    case PopUp::Options:
         OpenWindowCommand([this] { openers_.ShowOptions(*this); });
         break;
-    case 5:
+    case PopUp::About:
         OpenWindowCommand([this] { openers_.ShowAbout(*this); });
         break;
-    case 7:
+    case PopUp::Hide:
         hide();
         break;
-    case 8:
+    case PopUp::Exit:
         Form_Unload();
         break;
     default:
@@ -571,8 +607,8 @@ void frmStatus::mnuPopup_Click(int index)
 
 void frmStatus::mnuTray_Click(int index)
 {
-    if (index == 0) ShowFromTray();
-    else if (index == 2) Form_Unload();
+    if (index == static_cast<int>(TrayItem::Status)) ShowFromTray();
+    else if (index == static_cast<int>(TrayItem::Exit)) Form_Unload();
 }
 
 void frmStatus::showEvent(QShowEvent* event)
@@ -595,7 +631,7 @@ void frmStatus::TrayActivated(QSystemTrayIcon::ActivationReason reason)
     case QSystemTrayIcon::DoubleClick: TrayNotification(TrayDoubleClick); break;
     case QSystemTrayIcon::Context: TrayNotification(TrayRightButtonUp); break;
     case QSystemTrayIcon::Trigger: TrayNotification(TrayClick); break;
-    case QSystemTrayIcon::MiddleClick: TrayNotification(0x208); break;
+    case QSystemTrayIcon::MiddleClick: TrayNotification(TrayMiddleButtonUp); break;
     case QSystemTrayIcon::Unknown: break;
     }
 }
@@ -640,7 +676,7 @@ void frmStatus::OpenPopupMenuAtWindow()
 
 void frmStatus::OpenPopupMenu(const QPoint& globalPos)
 {
-    popupMenu_->setDefaultAction(popUp_[1]);
+    popupMenu_->setDefaultAction(mnuPopUp(PopUp::Contents));
     popupMenu_->exec(globalPos);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BackgroundClear.h"
 #include "FolderOps.h"
 #include "ScanCache.h"
 #include "StatusWindowAccess.h"
@@ -24,7 +25,6 @@ namespace scratchwell {
 
 struct codeMain;
 struct Services;
-class BackgroundClear;
 class Desktop;
 class DragOutline;
 class StatusTray;
@@ -41,6 +41,14 @@ public:
     static constexpr int TrayClick = 0x202;
     static constexpr int TrayDoubleClick = 0x203;
     static constexpr int TrayRightButtonUp = 0x205;
+    static constexpr int TrayMiddleButtonUp = 0x208;
+
+    // The context menu's items and the tray menu's, by their index: the number in each item's
+    // objectName ("mnuPopUp3") and the index its click handler is given.
+    enum class PopUp : int {
+        ClearFolders, Contents, Separator1, StayOnTop, Options, About, Separator2, Hide, Exit, Count
+    };
+    enum class TrayItem : int { Status, Separator, Exit, Count };
 
     frmStatus(codeMain& state, Services& services, StatusWindowOpeners& openers, Desktop& desktop,
               QWidget* parent = nullptr);
@@ -81,7 +89,9 @@ public:
     QMenu* mnuPopupMenu() const { return popupMenu_; }
     QMenu* mnuSystemTray() const { return trayMenu_.get(); }
     QAction* mnuPopUp(int index) const { return popUp_.at(static_cast<std::size_t>(index)); }
+    QAction* mnuPopUp(PopUp item) const { return mnuPopUp(static_cast<int>(item)); }
     QAction* mnuTray(int index) const { return trayItems_.at(static_cast<std::size_t>(index)); }
+    QAction* mnuTray(TrayItem item) const { return mnuTray(static_cast<int>(item)); }
     QString TrayTip() const;
     int PictureIndex() const { return pictureIndex_; }
     QSystemTrayIcon* TrayIcon() const;
@@ -125,7 +135,8 @@ private:
     void StartScan();
     void ScanFinished(ScanLists lists);
     void TellRefusedFolders();
-    void ClearFinished(std::vector<ClearFailure> failures, bool complete);
+    void TellOutOfMemory();
+    void ClearFinished(BackgroundClear::End end);
     void SetTimersFromIndex();
 
     void TimedUpdate_Timer();
@@ -153,6 +164,7 @@ private:
     std::shared_ptr<ScanCache> scanCache_ = std::make_shared<ScanCache>();
     // The refused watched folders the user has been told of in this run.
     std::set<std::string> toldRefusals_;
+    bool outOfMemoryTold_ = false;  // since the last scan that had enough memory
 
     QLabel* swDisplayIcon_ = nullptr;
     QLabel* dspFiles_ = nullptr;
@@ -164,8 +176,8 @@ private:
     QMenu* popupMenu_ = nullptr;
     // No parent: the tray menu must stay usable while this window is disabled.
     std::unique_ptr<QMenu> trayMenu_;
-    std::array<QAction*, 9> popUp_{};
-    std::array<QAction*, 3> trayItems_{};
+    std::array<QAction*, static_cast<std::size_t>(PopUp::Count)> popUp_{};
+    std::array<QAction*, static_cast<std::size_t>(TrayItem::Count)> trayItems_{};
 
     int timerIndex_ = 0;
     int pictureIndex_ = 0;

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -418,6 +419,12 @@ private slots:
         QVERIFY(QRegularExpression("^[0-9,]+ of 30,000 removed$")
                     .match(w.ClearBar()->findChild<QLabel*>("lblValue")->text())
                     .hasMatch());
+        // Escape and Enter neither hide the window nor cancel: only Cancel does.
+        w.ClearBar()->findChild<QPushButton*>("btnCancel")->setFocus();
+        for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(w.ClearBar()->findChild<QPushButton*>("btnCancel"), key);
+        QVERIFY(w.ClearBar()->isVisible());
+        QVERIFY(w.ClearBar()->findChild<QPushButton*>("btnCancel")->isEnabled());
         QTest::mouseClick(w.ClearBar()->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
         // From here on at most the entry being removed goes.
         const auto leftAtCancel = QDir(f.watched).entryList(QDir::Files).size();
@@ -435,6 +442,73 @@ private slots:
             QCOMPARE(QFile::exists(QFile::decodeName(found[i].c_str())), i < left);
         QCOMPARE(f.count("DspFiles"), QString::number(left));
         for (int item : {0, 1, 4, 5}) QVERIFY(w.mnuPopUp(item)->isEnabled());
+    }
+
+    // One clear at a time for the user: while another process holds the clear lock (a real
+    // flock, as a running scratchwell-cli clear holds it), the window's clear waits and says so
+    // in its progress window. Cancel ends the wait with nothing removed and no failure; once
+    // the other lets go, it scans again and clears what is there by then.
+    void aClearWaitsForAnotherInItsProgressWindow()
+    {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty()) QSKIP("needs the runtime folder CTest gives each test");
+        for (const bool cancel : {true, false}) {
+            StatusFixture f;
+            f.files(3);
+            frmStatus& w = f.load();
+            QProcess holder;
+            holder.start("flock", {runtime + "/scratchwell-clear.lock", "sh", "-c", "echo held; cat"});
+            QVERIFY(holder.waitForReadyRead(30000));
+            QCOMPARE(holder.readLine(), QByteArray("held\n"));
+
+            w.SetClearBarDelay(0);
+            w.mnuPopUp(0)->trigger();
+            QVERIFY(QTest::qWaitFor([&] {
+                return w.ClearBar() != nullptr && w.ClearBar()->findChild<QLabel*>("lbl1")->text() == "Waiting...";
+            }, 5000));
+            QCOMPARE(w.ClearBar()->findChild<QLabel*>("lblValue")->text(), QString("for another clear to end"));
+            QVERIFY(w.Clearing());
+            QCOMPARE(QDir(f.watched).entryList(QDir::Files).size(), 3);
+            if (cancel) {
+                QTest::mouseClick(w.ClearBar()->findChild<QPushButton*>("btnCancel"), Qt::LeftButton);
+                f.settle();
+                QCOMPARE(QDir(f.watched).entryList(QDir::Files).size(), 3);
+            } else {
+                makeFile(f.watched + "during.txt");  // its scan after the wait finds this too
+                holder.closeWriteChannel();
+                QVERIFY(holder.waitForFinished(30000));
+                f.settle();
+                QCOMPARE(QDir(f.watched).entryList(QDir::Files), QStringList());
+            }
+            QVERIFY(w.ClearBar() == nullptr);
+            QVERIFY(f.fake.dialogs.messages().isEmpty());
+            holder.closeWriteChannel();
+            holder.waitForFinished(30000);
+        }
+    }
+
+    // A clear lock that cannot be had (a folder with something in it where the lock file
+    // belongs) stops the clear before anything goes, with a message that names it.
+    void aClearLockThatCannotBeHadIsAMessageAndNothingGoes()
+    {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (runtime.isEmpty()) QSKIP("needs the runtime folder CTest gives each test");
+        const QString lock = runtime + "/scratchwell-clear.lock";
+        QFile::remove(lock);  // a lock file of an earlier clear
+        QVERIFY(QDir().mkpath(lock + "/in-the-way"));
+        StatusFixture f;
+        f.files(3);
+        frmStatus& w = f.load();
+        w.mnuPopUp(0)->trigger();
+        f.settle();
+        QDir(lock).removeRecursively();
+        QCOMPARE(QDir(f.watched).entryList(QDir::Files).size(), 3);
+        const auto shown = f.fake.dialogs.messages();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].title, QString("Scratchwell - Error:"));
+        QCOMPARE(shown[0].text, "The folders could NOT be cleared!!\n\nOnly one clear may run at a time, and its lock "
+                                "cannot be used: " + lock + ": Is a directory...");
+        QVERIFY(f.fake.sound.requests.isEmpty());
     }
 
     // A watched folder refused by a rule of its own is named once per run, with the rule; a
@@ -481,6 +555,16 @@ private slots:
         QVERIFY(w.mnuTray(1)->isSeparator());
         QCOMPARE(w.mnuTray(2)->text(), QString("E&xit"));
         QCOMPARE(w.mnuSystemTray()->defaultAction(), w.mnuTray(0));
+
+        // The code's names for the items are the items of those indices.
+        using PopUp = frmStatus::PopUp;
+        const std::pair<PopUp, const char*> named[]{
+            {PopUp::ClearFolders, "mnuPopUp0"}, {PopUp::Contents, "mnuPopUp1"}, {PopUp::StayOnTop, "mnuPopUp3"},
+            {PopUp::Options, "mnuPopUp4"},      {PopUp::About, "mnuPopUp5"},    {PopUp::Hide, "mnuPopUp7"},
+            {PopUp::Exit, "mnuPopUp8"}};
+        for (const auto& [item, name] : named) QCOMPARE(w.mnuPopUp(item)->objectName(), QString(name));
+        QCOMPARE(w.mnuTray(frmStatus::TrayItem::Status)->objectName(), QString("mnuTray0"));
+        QCOMPARE(w.mnuTray(frmStatus::TrayItem::Exit)->objectName(), QString("mnuTray2"));
 
         // A right-button release on the window opens the context menu, default item and all.
         const QPoint at = w.mapToGlobal(QPoint(5, 5));

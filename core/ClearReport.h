@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FailureTexts.h"
 #include "FolderClear.h"
 
 #include <QString>
@@ -8,9 +9,6 @@
 #include <vector>
 
 namespace scratchwell {
-
-// The system's message text for an error number.
-QString ErrorText(int error);
 
 // The message that reports failed removals: one cause on the "Cause: " line, or one line per
 // failure under "Causes: ". Empty text when nothing failed. A text longer than maxLines shows

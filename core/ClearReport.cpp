@@ -1,19 +1,12 @@
 #include "ClearReport.h"
 
-#include "WatchedFolder.h"
+#include "FailureTexts.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
 
 namespace scratchwell {
-
-QString ErrorText(int error)
-{
-    // Our own refusals are ours to translate; the system's texts come in the user's language.
-    if (error < 0) return QCoreApplication::translate("RefusalText", RefusalText(error).c_str());
-    return QString::fromLocal8Bit(RefusalText(error));
-}
 
 QString ClearReportText(const std::vector<ClearFailure>& failures, std::size_t maxLines)
 {
