@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the benchmark's synthetic tree: the same folders and files on every run, made
 // relative to folder descriptors so that the tree is fast to make again for each run.
 //
 // usage: scratchwell-bench-tree ROOT [TOP MIDDLE LEAVES FILES]
 //   ROOT/tNN/mNN/lNN/ with FILES files in each leaf folder, and a few files on the levels above.
+// usage: scratchwell-bench-tree ROOT --chains CHAINS DEPTH FILES
+//   ROOT/cNNNN/d01/d02/.../dDEPTH: CHAINS chains of DEPTH nested folders, FILES files in each.
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +44,25 @@ void MakeFiles(int folder, int count, const char* stem)
     }
 }
 
+// CHAINS chains of DEPTH nested folders below root, FILES files in each folder.
+void MakeChains(int root, int chains, int depth, int files)
+{
+    char name[32];
+    for (int c = 0; c < chains; ++c) {
+        std::snprintf(name, sizeof name, "c%04d", c);
+        int fd = MakeFolder(root, name);
+        for (int d = 1; d <= depth; ++d) {
+            MakeFiles(fd, files, "file");
+            if (d == depth) break;
+            std::snprintf(name, sizeof name, "d%02d", d);
+            const int below = MakeFolder(fd, name);
+            ::close(fd);
+            fd = below;
+        }
+        ::close(fd);
+    }
+}
+
 int Arg(int argc, char** argv, int index, int fallback)
 {
     return argc > index ? std::atoi(argv[index]) : fallback;
@@ -51,9 +73,10 @@ int Arg(int argc, char** argv, int index, int fallback)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s ROOT [TOP MIDDLE LEAVES FILES]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s ROOT [TOP MIDDLE LEAVES FILES | --chains CHAINS DEPTH FILES]\n", argv[0]);
         return 2;
     }
+    const bool chains = argc > 2 && std::string(argv[2]) == "--chains";
     const int top = Arg(argc, argv, 2, 10);
     const int middle = Arg(argc, argv, 3, 10);
     const int leaves = Arg(argc, argv, 4, 20);
@@ -64,6 +87,11 @@ int main(int argc, char** argv)
     if (root < 0) {
         std::perror(argv[1]);
         return 1;
+    }
+    if (chains) {
+        MakeChains(root, Arg(argc, argv, 3, 625), Arg(argc, argv, 4, 64), Arg(argc, argv, 5, 4));
+        ::close(root);
+        return 0;
     }
     MakeFiles(root, 10, "root");
     char name[32];

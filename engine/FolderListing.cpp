@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderListing.h"
 
 #include <algorithm>
@@ -84,42 +85,38 @@ void ReadFolderListing(int fd, FolderListing& listing)
 {
     listing.names.clear();
     listing.items.clear();
+    // Straight from the descriptor into a buffer on this thread's stack: a DIR of its own
+    // would cost a descriptor and an allocation for every folder, and the scan's readers
+    // would wait for each other in the descriptor table and the heap. From the start, as
+    // the descriptor may have been read before.
     listing.error = 0;
-    const int duplicate = ::dup(fd);
-    if (duplicate < 0) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
         listing.error = errno;
         return;
     }
-    // Closed also when the listing runs out of memory.
-    const std::unique_ptr<DIR, int (*)(DIR*)> open(::fdopendir(duplicate), ::closedir);
-    DIR* dir = open.get();
-    if (dir == nullptr) {
-        listing.error = errno;
-        ::close(duplicate);
-        return;
-    }
-    ::rewinddir(dir);  // the duplicate shares its offset with fd
-    // readdir gives null both at the end and on an error; only errno tells them apart.
-    const auto next = [dir] {
-        errno = 0;
-        return ::readdir(dir);
-    };
-    while (const dirent* e = next()) {
-        const std::string_view name(e->d_name);
-        if (name == "." || name == "..") continue;
-        bool folder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {  // only some file systems leave the type out
-            struct stat st {};
-            if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno == ENOENT) continue;  // gone meanwhile
-            } else {
-                folder = S_ISDIR(st.st_mode);
+    alignas(dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+        if (n < 0) listing.error = errno;
+        if (n <= 0) break;
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const dirent64*>(buffer + at);
+            at += e->d_reclen;
+            const std::string_view name(e->d_name);
+            if (name == "." || name == "..") continue;
+            bool folder = e->d_type == DT_DIR;
+            if (e->d_type == DT_UNKNOWN) {  // only some file systems leave the type out
+                struct stat st {};
+                if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                    if (errno == ENOENT) continue;  // gone meanwhile
+                } else {
+                    folder = S_ISDIR(st.st_mode);
+                }
             }
+            listing.items.emplace_back(listing.names.size(), name.size(), e->d_ino, folder);
+            listing.names.append(name);
         }
-        listing.items.emplace_back(listing.names.size(), name.size(), e->d_ino, folder);
-        listing.names.append(name);
     }
-    listing.error = errno;
     std::sort(listing.items.begin(), listing.items.end(),
               [&listing](const FolderListing::Item& a, const FolderListing::Item& b) {
                   return listing.name(a) < listing.name(b);

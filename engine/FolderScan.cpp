@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderScan.h"
 
 #include "FolderChain.h"
@@ -98,7 +99,8 @@ bool FolderScan::entersFolder(int fd, const std::string& path, const char* name)
 }
 
 FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, FoundPaths::Node node,
-                                             FoundPaths* foundFolders, const TreeReadAhead::Folder* ahead)
+                                             FoundPaths* foundFolders, const TreeReadAhead::Folder* ahead,
+                                             const BeforeJudging* beforeJudging)
 {
     const FolderListing& listing =
         ahead == nullptr    ? read(fd, path)
@@ -124,19 +126,34 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
                           (&listing == &ahead->listing || listing.names == ahead->listing.names);
     const auto ageOf = [&](std::size_t index) { return agesRead ? ahead->ages[index] : AgeUnread; };
     std::string entry;
+    // The folders entered first, in the listing's order; none of them is judged to stay with
+    // its contents (only a file is), so their names are those the list receives.
+    entered_.clear();
+    std::vector<std::string> enteredNames;
     std::size_t folderItem = 0;  // ordinal among the listing's folders, as the readers count them
+    for (const FolderListing::Item& item : listing.items) {
+        if (!item.folder()) continue;
+        const std::size_t ordinal = folderItem++;
+        const std::string_view name = listing.name(item);
+        bool entered = false;
+        if (foundFolders != nullptr && !IsRecycled(name)) {
+            entry.assign(name);
+            entered = ahead != nullptr ? entersKnown(path, name, ahead->subfolders[ordinal])
+                                       : entersFolder(fd, path, entry.c_str());
+            if (entered && beforeJudging != nullptr) enteredNames.push_back(entry + '/');
+        }
+        entered_.push_back(entered ? 1 : 0);
+    }
+    if (beforeJudging != nullptr) (*beforeJudging)(!listing.items.empty(), enteredNames);
+    folderItem = 0;
     for (std::size_t index = 0; index < listing.items.size(); ++index) {
         const FolderListing::Item& item = listing.items[index];
         const std::string_view name = listing.name(item);
         if (item.folder()) {
             const std::size_t ordinal = folderItem++;
-            if (foundFolders == nullptr || IsRecycled(name)) continue;
-            entry.assign(name);
-            const bool entered = ahead != nullptr ? entersKnown(path, name, ahead->subfolders[ordinal])
-                                                  : entersFolder(fd, path, entry.c_str());
             // A folder that stays but not with its contents is still found, and searched; the
             // keeper takes it out of the list once the scan is done.
-            if (entered && !stays(item, name)) {
+            if (entered_[ordinal] != 0 && !stays(item, name)) {
                 foundFolders->pushFolder(node, name);
                 if (ageRule_ != nullptr) ages_.folders.push_back(ageOf(index));
             }
@@ -187,20 +204,22 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
         std::vector<Range> pending;
         std::string folder = path;
         std::size_t before = foundFolders.size();
-        keptTops_.emplace_back(path, listFolder(root, path, foundFolders.topNode(path), &foundFolders));
+        // Before the watched folder's own entries are judged (the first judgement waits for
+        // what is open), what is open starts to be read, when anything could be, and, without
+        // a cache or with one that holds nothing yet (every folder is read), a few threads
+        // start reading ahead of this walk: all three go on side by side.
+        const BeforeJudging startReading = [&](bool anyEntry, const std::vector<std::string>& below) {
+            if (keeper_ != nullptr && anyEntry) keeper_->startReading();
+            if ((cache_ == nullptr || cacheWasEmpty_) && readers_ > 0 && !below.empty()) {
+                ahead_ = std::make_unique<TreeReadAhead>(
+                    root, [this](std::string_view, const TreeReadAhead::Subfolder& s) { return enters(s); },
+                    [](std::string_view name) { return IsRecycled(name); }, readers_, cache_ != nullptr, ageRule_);
+                ahead_->start(below);
+            }
+        };
+        keptTops_.emplace_back(path,
+                               listFolder(root, path, foundFolders.topNode(path), &foundFolders, nullptr, &startReading));
         if (foundFolders.size() > before) pending.push_back({before, foundFolders.size(), folder.size()});
-        // Without a cache, or with one that holds nothing yet, every folder is read: a few
-        // threads read ahead of this walk.
-        if ((cache_ == nullptr || cacheWasEmpty_) && readers_ > 0 &&
-            foundFolders.size() > before) {
-            ahead_ = std::make_unique<TreeReadAhead>(
-                root, [this](std::string_view, const TreeReadAhead::Subfolder& s) { return enters(s); },
-                [](std::string_view name) { return IsRecycled(name); }, readers_, cache_ != nullptr, ageRule_);
-            std::vector<std::string> below;
-            for (std::size_t k = before; k < foundFolders.size(); ++k)
-                below.push_back(std::string(foundFolders.nameOf(k)));
-            ahead_->start(below);
-        }
         const auto keep = [this](std::size_t position, KeptFiles kept) {
             if (keptBelow_.size() <= position) keptBelow_.resize(position + 1);
             keptBelow_[position] = kept;

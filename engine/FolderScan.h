@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "ExclusionMatcher.h"
@@ -11,6 +12,7 @@
 #include "WatchedFolder.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -100,8 +102,12 @@ private:
     // may have been freed, and the failed call is worth another try.
     bool releaseDescriptors();
     // Lists the folder open at fd, or, with ahead, as it was read ahead (fd is then unused).
+    // Which of the listing's folders are entered (one per folder, in order) is settled before any
+    // entry is judged; beforeJudging, when given, learns then whether the folder holds anything
+    // and the names of the folders entered ("a/").
+    using BeforeJudging = std::function<void(bool anyEntry, const std::vector<std::string>& entered)>;
     KeptFiles listFolder(int fd, const std::string& path, FoundPaths::Node node, FoundPaths* foundFolders,
-                         const TreeReadAhead::Folder* ahead = nullptr);
+                         const TreeReadAhead::Folder* ahead = nullptr, const BeforeJudging* beforeJudging = nullptr);
     bool enters(const TreeReadAhead::Subfolder& subfolder) const;
     // enters(), telling the cache of a folder left out.
     bool entersKnown(const std::string& path, std::string_view name, const TreeReadAhead::Subfolder& subfolder);
@@ -119,6 +125,7 @@ private:
     unsigned readers_;
     std::size_t watchedLength_ = 0;  // of its path
     FolderListing listing_;  // reused for every folder read without a cache
+    std::vector<char> entered_;  // reused: which folders of the listing at hand are entered
     // The file names of every folder listed: a scan holds those of the whole tree until the
     // lists are made.
     NameBlocks keptNames_;

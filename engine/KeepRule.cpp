@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "KeepRule.h"
 
 #include "WorkThreads.h"
@@ -53,13 +54,34 @@ KeepRule::KeepRule(const KeepOptions& options, ProcessMemo* processes)
     }
 }
 
-void KeepRule::readTables() const
+void KeepRule::startLockRead() const
 {
-    if (!keepOpen_) return;
     std::packaged_task<EntryIdSet()> readLocks(ReadFlockTable);
     pendingLocks_ = readLocks.get_future();
     lockReader_ = StartOrRun([readLocks = std::move(readLocks)](std::stop_token) mutable { readLocks(); });
-    open_ = InUseSet::Read(true, false, processes_);
+}
+
+void KeepRule::startReading() const
+{
+    if (!keepOpen_) return;
+    std::call_once(readStarted_, [this] {
+        startLockRead();
+        std::packaged_task<InUseSet()> readOpen([this] { return InUseSet::Read(true, false, processes_); });
+        pendingOpen_ = readOpen.get_future();
+        openReader_ = StartOrRun([readOpen = std::move(readOpen)](std::stop_token) mutable { readOpen(); });
+    });
+}
+
+void KeepRule::readTables() const
+{
+    if (!keepOpen_) return;
+    bool startedHere = false;
+    std::call_once(readStarted_, [&] {
+        startLockRead();
+        startedHere = true;
+    });
+    // Read here when nobody started it: a thread of its own would only be waited for.
+    open_ = startedHere ? InUseSet::Read(true, false, processes_) : pendingOpen_.get();
 }
 
 const EntryIdSet& KeepRule::locked() const

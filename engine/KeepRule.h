@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "InUse.h"
@@ -56,9 +57,10 @@ struct KeepOptions {
 };
 
 // One moment's answer to "is this entry still in use": the open files read when it is first
-// asked about an entry (a scan that meets no entry reads nothing under /proc), the lock table
-// read beside the caller's work from then on (it can take the kernel a while), and the time at
-// construction. Thread-safe, so a scan may share it between threads.
+// asked about an entry or when the caller starts the read beside its work (a scan that meets no
+// entry reads nothing under /proc), the lock table read beside the caller's work from then on
+// (it can take the kernel a while), and the time at construction. Thread-safe, so a scan may
+// share it between threads.
 class KeepRule final {
 public:
     // processes, when given, is the memo of earlier reads of /proc (it outlives the rule).
@@ -102,20 +104,29 @@ public:
         return open_;
     }
 
+    // Starts reading the open files and the lock table on threads of their own, when they are
+    // kept, so that the caller's work goes on meanwhile; the first look at them waits for the
+    // read. Without this, the first look reads the open files itself.
+    void startReading() const;
+
 private:
     const EntryIdSet& locked() const;
     void readTables() const;
+    void startLockRead() const;
 
     bool keepOpen_;
     ProcessMemo* processes_;
     std::int64_t newerThanNs_;
     std::int64_t cutoffNs_ = 0;  // changed after this: newer
     mutable std::once_flag tablesTaken_;
+    mutable std::once_flag readStarted_;
+    mutable std::future<InUseSet> pendingOpen_;  // when started by startReading
     mutable InUseSet open_;
     mutable std::future<EntryIdSet> pendingLocks_;
     mutable std::once_flag locksTaken_;
     mutable EntryIdSet locked_;
     mutable std::jthread lockReader_;  // reads the lock table while the processes are read
+    mutable std::jthread openReader_;  // reads the processes, when started by startReading
 };
 
 // The clear's second look, just before each removal, against the open files and locks of that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScanCache.h"
 
 #include <algorithm>
@@ -109,7 +110,7 @@ void ScanCache::beginScan(const std::vector<std::string>& exclusionEndings)
     clockOffset_ = offset;
     reads_ = 0;
     reuses_ = 0;
-    for (auto& entry : folders_) entry.second.met = false;
+    ++scan_;
     meeting_ = {};
     unlisting_.clear();
     watchedIndex_ = 0;
@@ -125,7 +126,7 @@ bool ScanCache::unchanged(const std::vector<WatchedMark>& watched, const std::ve
     if (stillAsMet(watched, fds, lists, keep, quiet)) {
         if (!quiet) arm();  // found unchanged: notices from now on stand for this state
         kept_ = true;
-        byNotices_ = quiet;
+        byNotices_ = quiet && allWatched_;
         return true;
     }
     // The walk that follows records all of it again: the old record goes first, and the new
@@ -147,7 +148,7 @@ bool ScanCache::stillAsMet(const std::vector<WatchedMark>& watched, const std::v
     if (!usable_ || watched != watched_ || lists != lists_ || fds.size() != watched.size()) return false;
     for (const Met& met : met_.met) {
         const int fd = fds[met.watched];
-        if (quiet && met.listed && fd >= 0) continue;  // a change would have come as a notice
+        if (quiet && met.byNotice && fd >= 0) continue;  // a change would have come as a notice
         Stamp now;
         if (fd < 0 || !StampAt(fd, met_.pathOf(met), now) || !(now.identity == met.stamp.identity)) return false;
         if (met.times && (now.modified != met.stamp.modified || now.changed != met.stamp.changed)) return false;
@@ -186,19 +187,31 @@ bool ScanCache::sameInUse(const KeepRule* keep) const
 void ScanCache::arm()
 {
     if (!watching_) return;
-    const auto count =
-        static_cast<std::size_t>(std::count_if(met_.met.begin(), met_.met.end(), [](const Met& met) { return met.listed; }));
-    if (count > watch_.budget()) {
-        watch_.stop();
-        return;
+    std::vector<Met*> listed;
+    for (Met& met : met_.met) {
+        met.byNotice = false;
+        if (met.listed) listed.push_back(&met);
+    }
+    // Past the budget, the folders changed last are watched (the likeliest to change again, so
+    // that a change is told by a notice at once), and the others are looked at one by one.
+    const std::size_t budget = watch_.budget();
+    allWatched_ = listed.size() <= budget;
+    if (!allWatched_) {
+        const auto changedLast = [](const Met* a, const Met* b) {
+            return std::max(a->stamp.modified, a->stamp.changed) > std::max(b->stamp.modified, b->stamp.changed);
+        };
+        std::nth_element(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(budget), listed.end(), changedLast);
+        listed.resize(budget);
+        // In the tree's order again: the watches are taken in the order the scan met them.
+        std::sort(listed.begin(), listed.end());
     }
     std::vector<TreeWatch::Folder> folders;
-    folders.reserve(count);
-    for (const Met& met : met_.met)
-        if (met.listed)
-            folders.push_back({watched_[met.watched].path, met_.pathOf(met), met.stamp.identity, met.stamp.modified,
-                               met.stamp.changed});
+    folders.reserve(listed.size());
+    for (const Met* met : listed)
+        folders.push_back({watched_[met->watched].path, met_.pathOf(*met), met->stamp.identity, met->stamp.modified,
+                           met->stamp.changed});
     watch_.arm(folders);
+    for (Met* met : listed) met->byNotice = true;
 }
 
 void ScanCache::beginWatched(std::size_t watchedIndex)
@@ -248,7 +261,7 @@ std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
 
 void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists, const KeepRule* keep)
 {
-    std::erase_if(folders_, [](const auto& entry) { return !entry.second.met; });
+    std::erase_if(folders_, [this](const auto& entry) { return entry.second.met != scan_; });
     usable_ = sure_ && (keep == nullptr || !keep->needsTimes());
     inUse_ = inUse(keep);
     devices_.clear();
@@ -295,7 +308,7 @@ const FolderListing* ScanCache::reuse(std::string_view relative, const Stamp& st
     }
     --reads_;
     ++reuses_;
-    found->second.met = true;
+    found->second.met = scan_;
     found->second.listing.restore(reused_);
     return &reused_;
 }
@@ -338,7 +351,7 @@ void ScanCache::keep(const Stamp& stamp, std::int64_t readStart, const FolderLis
     Folder& folder = folders_[Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount}];
     folder.modified = stamp.modified;
     folder.changed = stamp.changed;
-    folder.met = true;
+    folder.met = scan_;
     folder.listing = KeptListing(listing);
 }
 

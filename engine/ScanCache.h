@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "FolderListing.h"
@@ -32,9 +33,10 @@ namespace scratchwell {
 // Besides the listings, the cache keeps what the last scan met, in order: each folder it read
 // with its times, each sub-folder it left out by identity (another mount, a watched folder) and
 // each it could not open. When one statx of each of them shows nothing changed, and the lists
-// handed in are still those that scan produced, the next scan keeps them as they are. While
-// the tree's folders fit the inotify budget, the kernel's notices stand in for the statx of
-// each folder it listed: without a notice since, those are as they were (see TreeWatch).
+// handed in are still those that scan produced, the next scan keeps them as they are. The
+// kernel's notices stand in for the statx of each folder it listed that is watched: without a
+// notice since, those are as they were (see TreeWatch). Past the inotify budget, the folders
+// changed most recently are the ones watched, and the others are looked at one by one.
 //
 // One scan at a time uses a cache: it belongs to whoever runs the scans and is handed to each.
 class ScanCache final {
@@ -127,7 +129,7 @@ public:
     std::size_t folderCount() const { return folders_.size(); }
     // Whether the last scan found nothing changed and kept the lists it was handed.
     bool keptLists() const { return kept_; }
-    // Whether the last check of an unchanged tree went by the kernel's notices.
+    // Whether the last check of an unchanged tree went by the kernel's notices alone.
     bool wentByNotices() const { return byNotices_; }
     TreeWatch& treeWatch() { return watch_; }
     // What the scans' reads of /proc learnt of processes, for the next scan's rule.
@@ -158,6 +160,7 @@ private:
         std::uint32_t watched;
         bool times;
         bool listed = false;  // a folder listed (and watched while notices are used)
+        bool byNotice = false;  // listed and watched: a change would come as a notice
     };
     struct Meeting {
         std::vector<Met> met;
@@ -169,7 +172,7 @@ private:
         std::int64_t modified;
         std::int64_t changed;
         KeptListing listing;
-        bool met;  // by the scan running now
+        std::uint32_t met;  // the scan that met it last (scan_ for the one running now)
     };
 
     bool cachedFileSystem(int fd, dev_t device);
@@ -225,11 +228,15 @@ private:
     std::vector<std::vector<std::pair<std::string, int>>> unlisting_;
     std::vector<std::vector<std::pair<std::string, int>>> unlisted_;
     std::size_t watchedIndex_ = 0;
+    // Counts the scans begun, so that beginning one marks every folder unmet without a look at
+    // each (an unchanged tree's refresh meets none of them).
+    std::uint32_t scan_ = 0;
     bool sure_ = false;     // everything the running scan met can be checked by its stamp
     bool usable_ = false;   // met_, watched_ and lists_ describe the last scan
     bool kept_ = false;
     bool watching_;
     bool byNotices_ = false;
+    bool allWatched_ = false;  // every folder listed is watched, none looked at by its times
     TreeWatch watch_;
     ProcessMemo processes_;
     std::size_t reads_ = 0;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "AgeCheck.h"
@@ -42,6 +43,13 @@ public:
     // So are the paths past this many bytes of them: a deep chain's paths grow with its depth.
     static constexpr std::size_t FoldersBeforeLocksAreAwaited = 4096;
     static constexpr std::size_t PathBytesBeforeLocksAreAwaited = std::size_t{1} << 20;
+
+    // Starts the rule's reading of what is open and locked beside the walk (a scan calls it once
+    // its first folder holds anything: before, nothing could be kept).
+    void startReading() const
+    {
+        if (active()) rule_->startReading();
+    }
 
     // Called once per listed folder (path ends with "/"), before its entries.
     void beginFolder(int fd, const std::string& path);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TreeReadAhead.h"
 
 #include "FolderChain.h"
@@ -49,10 +50,11 @@ void TreeReadAhead::start(const std::vector<std::string>& relatives)
 
 std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(const std::string& relative)
 {
+    decltype(asked_)::node_type askedNode;  // freed once the lock is given back
     std::unique_lock guard(lock_);
     const auto asked = asked_.find(relative);
     if (asked == asked_.end()) return nullptr;
-    asked_.erase(asked);
+    askedNode = asked_.extract(asked);
     std::unique_ptr<Folder> folder;
     waitingFor_ = relative;
     if (!read_.contains(relative)) work_.notify_all();  // readers held back by the bound go on
@@ -66,7 +68,11 @@ std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(const std::string& re
     waitingFor_.clear();
     // A reader ran out of memory: the walk stops as if it had itself.
     if (outOfMemory_) throw std::bad_alloc();
-    if (read_.size() + 1 == MostAhead) work_.notify_all();  // room again for the readers
+    // Room again for the readers held back by the bound, once half of it is free: waking them
+    // for every folder taken would have them take turns at the lock, one folder each.
+    const bool room = read_.size() == MostAhead / 2;
+    guard.unlock();
+    if (room) work_.notify_all();
     if (folder->unread) return nullptr;
     return folder;
 }
@@ -91,20 +97,31 @@ void TreeReadAhead::readFolders()
 {
     FolderChain chain(root_, nullptr, false);  // the mounts are judged by enters_
     std::vector<std::string> entered;
+    // What one folder adds, made ready before the lock is taken and moved in without an
+    // allocation under it: the lock is shared by all readers and the walk.
+    decltype(read_) done;
+    decltype(asked_) asked;
+    // The first sub-folder of the folder read last, which this reader reads next itself
+    // (depth first, as the walk goes): its chain of descriptors is open down to it already.
+    std::string relative;
+    bool own = false;
     std::unique_lock guard(lock_);
     for (;;) {
         work_.wait(guard, [&] {
+            if (stopping_) return true;
             const bool walkWaits = !waitingFor_.empty() && !read_.contains(waitingFor_);
-            if (queue_.empty()) return stopping_ || busy_ == 0;  // all done when none is busy
-            return stopping_ || read_.size() < MostAhead || walkWaits;
+            if (!own && queue_.empty()) return busy_ == 0;  // all done when none is busy
+            return read_.size() < MostAhead || walkWaits;
         });
-        if (stopping_ || queue_.empty()) {
+        if (stopping_ || (!own && queue_.empty())) {
             work_.notify_all();  // nothing left for anyone: the others end too
             return;
         }
-        const std::string relative = std::move(queue_.back());
-        queue_.pop_back();
-        ++busy_;
+        if (!own) {
+            relative = std::move(queue_.back());
+            queue_.pop_back();
+            ++busy_;
+        }
         guard.unlock();
 
         auto folder = std::make_unique<Folder>();
@@ -124,16 +141,28 @@ void TreeReadAhead::readFolders()
                 folder->unread = true;
             }
         }
+        asked.insert(entered.begin(), entered.end());
+        own = !entered.empty();
+        const auto key = done.emplace(std::move(relative), std::move(folder)).first->first;  // a copy, for the walk
+        if (own) relative = std::move(entered.front());
 
         guard.lock();
-        asked_.insert(entered.begin(), entered.end());
-        queue_.insert(queue_.end(), entered.rbegin(), entered.rend());
-        read_.emplace(relative, std::move(folder));
-        --busy_;
-        // Wake only as many readers as there is new work for; one of them goes on itself.
-        for (std::size_t n = 1; n < entered.size() && n < readerCount_; ++n) work_.notify_one();
-        if (busy_ == 0 && queue_.empty()) work_.notify_all();
-        if (relative == waitingFor_) done_.notify_one();  // the walk wakes for its own folder only
+        asked_.merge(asked);
+        if (entered.size() > 1)
+            queue_.insert(queue_.end(), std::make_move_iterator(entered.rbegin()),
+                          std::make_move_iterator(entered.rend() - 1));
+        read_.merge(done);
+        if (!own) --busy_;
+        // Wake only as many readers as there is new work for.
+        const std::size_t wake = entered.size() > 1 ? std::min<std::size_t>(entered.size() - 1, readerCount_ - 1) : 0;
+        const bool allDone = busy_ == 0 && queue_.empty();
+        const bool walkWaits = key == waitingFor_;  // the walk wakes for its own folder only
+        if (wake == 0 && !allDone && !walkWaits) continue;
+        guard.unlock();
+        for (std::size_t n = 0; n < wake; ++n) work_.notify_one();
+        if (allDone) work_.notify_all();
+        if (walkWaits) done_.notify_one();
+        guard.lock();
     }
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ExclusionMatcher.h"
 #include "FolderScan.h"
 #include "HoldingChild.h"
@@ -168,6 +169,68 @@ TEST_F(FolderScanTest, ReadingAheadOnThreadsFindsWhatTheWalkAloneFinds)
     EXPECT_EQ(walk(4), alone);
     EXPECT_EQ(std::find(alone.files.begin(), alone.files.end(), at("W/held")), alone.files.end());
     EXPECT_EQ(std::find(alone.folders.begin(), alone.folders.end(), at("W/inner/")), alone.folders.end());
+}
+
+// Shapes where the readers run far ahead of the walk or deeper than a chain keeps open: each
+// reader goes on into its own first sub-folder, and they are held back past a bound.
+TEST_F(FolderScanTest, ReadingAheadMatchesTheWalkAloneOnDeepAndWideShapes)
+{
+    struct Shape {
+        const char* name;
+        int chains;
+        int depth;
+        int files;
+    };
+    for (const Shape& shape : {Shape{"deep", 5, 70, 2}, Shape{"wide", 600, 1, 1}, Shape{"mixed", 40, 9, 3}}) {
+        SCOPED_TRACE(shape.name);
+        const std::string root = std::string(shape.name) + "/";
+        makeFolder(shape.name);
+        for (int c = 0; c < shape.chains; ++c) {
+            std::string folder = root + "c" + std::to_string(c);
+            for (int d = 0; d < shape.depth; ++d, folder += "/d" + std::to_string(d)) {
+                makeFolder(folder);
+                for (int f = 0; f < shape.files; ++f) makeFile(folder + "/f" + std::to_string(f));
+            }
+        }
+        const auto walk = [&](unsigned readers) {
+            const ExclusionMatcher matcher(QStringList{});
+            FolderScan scan(matcher, {}, nullptr, nullptr, readers);
+            scratchwell::FoundPaths foundFolders, foundFiles;
+            std::string watched = at(shape.name);
+            const int fd = ::open(watched.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            scan.ListSubfolders(watched, fd, foundFolders);
+            scan.ListFiles(watched, foundFiles);
+            for (std::size_t k = 0; k < foundFolders.size(); ++k) scan.ListFilesAt(k, foundFiles);
+            ::close(fd);
+            return std::pair(Paths(foundFolders.begin(), foundFolders.end()), Paths(foundFiles.begin(), foundFiles.end()));
+        };
+        const auto alone = walk(0);
+        EXPECT_EQ(alone.first.size(), static_cast<std::size_t>(shape.chains * shape.depth));
+        EXPECT_EQ(alone.second.size(), static_cast<std::size_t>(shape.chains * shape.depth * shape.files));
+        for (unsigned readers : {1u, 3u, 6u}) EXPECT_EQ(walk(readers), alone) << readers << " readers";
+    }
+}
+
+TEST(FolderListing, ADescriptorReadBeforeIsReadFromItsStart)
+{
+    char pattern[] = "/tmp/scratchwell-listing-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string base = pattern;
+    for (const char* name : {"b", "a", "c"}) ::close(::open((base + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    ASSERT_EQ(::mkdir((base + "/sub").c_str(), 0755), 0);
+    const int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const auto names = [fd] {
+        scratchwell::FolderListing listing;
+        scratchwell::ReadFolderListing(fd, listing);
+        std::string text;
+        for (const auto& item : listing.items) text.append(listing.name(item)).append(item.folder() ? "/ " : " ");
+        return text;
+    };
+    EXPECT_EQ(names(), "a b c sub/ ");
+    EXPECT_EQ(names(), "a b c sub/ ");
+    ::close(fd);
+    EXPECT_EQ(std::system(("rm -rf '" + base + "'").c_str()), 0);
 }
 
 TEST_F(FolderScanTest, ListingOrderIsByteOrderAndNamesKeepTheirCase)
