@@ -18,7 +18,7 @@ has() { atspi has "$@" || fail "the screen reader does not find: $*"; }
 
 # Only the accessibility bus: no tray host, so the status window shows at the start.
 XSESSION_TRAY=none xsession_start
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
+atspi_bus_start ||
   fail "no accessibility bus"
 
 mkdir -p "$watched/sub"

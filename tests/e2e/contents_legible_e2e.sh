@@ -15,7 +15,7 @@ unset QT_ACCESSIBILITY NO_AT_BRIDGE
 atspi() { /usr/bin/python3 "$here/atspi.py" "$@"; }
 
 XSESSION_TRAY=none xsession_start
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null ||
+atspi_bus_start ||
   fail "no accessibility bus"
 
 deep=a-rather-long-folder-name/another-long-folder-name/yet-another-level

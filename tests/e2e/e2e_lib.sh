@@ -55,6 +55,17 @@ fail() {
 }
 step() { echo "== $*"; }
 
+# Starts the accessibility bus of this test's session bus. Its launcher puts its socket below
+# XDG_RUNTIME_DIR, or in ~/.cache/at-spi/ without one, where every other test session's
+# launcher has its socket too, and the first to end removes it for all: so it is started
+# with this test's own folder. Call it after xsession_start.
+atspi_bus_start() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.UpdateActivationEnvironment \
+    dict:string:string:"XDG_RUNTIME_DIR","$XDG_RUNTIME_DIR","DISPLAY","$DISPLAY" >/dev/null &&
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null
+}
+
 regex() { sed 's/[][\.*^$()+?{}|]/\\&/g' <<<"$1"; }
 
 # The id of the visible window named exactly $1, waiting for it to appear.
