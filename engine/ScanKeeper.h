@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -53,8 +52,12 @@ public:
         KeepInside,   // a folder that stays but is still searched: its own entries are judged alone
         Keep,         // a file that stays
     };
-    // An entry of the folder last begun (folderPath ends with "/").
-    Verdict judge(const std::string& folderPath, std::string_view name, ino_t inode, bool folder);
+    // An entry of the folder last begun (folderPath ends with "/"; folderNode is its node in
+    // the found lists' tree). A folder judged KeepInside is then given its own node by
+    // stays(), once it is in the list.
+    Verdict judge(const std::string& folderPath, FoundPaths::Node folderNode, std::string_view name, ino_t inode,
+                  bool folder);
+    void stays(FoundPaths::Node folder);
 
     // A file left out for its excluded ending (recorded only).
     void excluded(const std::string& folderPath, std::string_view name);
@@ -62,7 +65,9 @@ public:
     // Takes out of the found lists what the age rule keeps, every locked folder with everything
     // below it, and every folder that stays. roots: the watched folders (each path ending with
     // "/", where going up stops) with their descriptors, open until this returns. ages: the
-    // age reasons the walk read already; the rest are read here.
+    // age reasons the walk read already; the rest are read here. The lists share one tree, the
+    // one whose nodes judge() was given; what stays is marked by node, so that no path is made
+    // for it whatever the depth.
     void prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
                const std::vector<OpenRoot>& roots, AgeReasons ages = {});
 
@@ -73,7 +78,8 @@ private:
     void record(std::string path, KeepReason reason);
     std::vector<std::string> lockedFolders() const;
     void keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles, const std::vector<OpenRoot>& roots,
-                   AgeReasons& reasons, const std::vector<std::string>& locked);
+                   AgeReasons& reasons, const std::vector<char>& underLocked);
+    static void mark(std::vector<char>& nodes, FoundPaths::Node node);
 
     const KeepRule* rule_;
     std::vector<KeptEntry>* kept_;
@@ -83,8 +89,11 @@ private:
     std::vector<std::pair<EntryId, std::size_t>> listed_;
     std::string listedPaths_;
     std::vector<std::string> lockedLater_;  // folders begun after those, that are locked
-    std::unordered_set<std::string> stays_;                   // folders that stay themselves
-    std::unordered_set<std::string> holders_;                 // folders that directly hold something that stays
+    // By node: the folders that stay themselves, and those that directly hold something that
+    // stays (a flag per node, grown as they are met).
+    std::vector<char> stays_;
+    std::vector<char> holders_;
+    bool anyStays_ = false;
     std::vector<std::string> inUse_;                          // entries judged in use (few: what is open)
     KeptCounts counts_;
 };
