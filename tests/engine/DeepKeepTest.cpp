@@ -6,7 +6,9 @@
 #include "KeepRule.h"
 #include "TempTree.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -20,37 +22,65 @@ namespace {
 std::atomic<std::size_t> heldBytes{0};
 std::atomic<std::size_t> peakBytes{0};
 
-// Each block carries its size in front, so that delete knows what it gives back.
-constexpr std::size_t Header = alignof(std::max_align_t);
-
-void* Allocate(std::size_t size)
+// Each block carries its size and where it begins in front, so that delete knows what it gives
+// back; every form of new is replaced (a sanitizer's own would hand delete a block without them).
+void* Allocate(std::size_t size, std::size_t align = alignof(std::max_align_t), bool nothrow = false)
 {
-    void* block = std::malloc(size + Header);
-    if (block == nullptr) throw std::bad_alloc();
-    *static_cast<std::size_t*>(block) = size;
+    align = std::max(align, alignof(std::max_align_t));
+    const std::size_t front = 2 * sizeof(std::size_t);
+    void* block = std::malloc(size + front + align);
+    if (block == nullptr) {
+        if (nothrow) return nullptr;
+        throw std::bad_alloc();
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t place = (start + front + align - 1) / align * align;
+    auto* fields = reinterpret_cast<std::size_t*>(place) - 2;
+    fields[0] = place - start;
+    fields[1] = size;
     const std::size_t now = heldBytes.fetch_add(size) + size;
     std::size_t peak = peakBytes.load();
     while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
     }
-    return static_cast<char*>(block) + Header;
+    return reinterpret_cast<void*>(place);
 }
 
 void Release(void* pointer)
 {
     if (pointer == nullptr) return;
-    void* block = static_cast<char*>(pointer) - Header;
-    heldBytes.fetch_sub(*static_cast<std::size_t*>(block));
-    std::free(block);
+    const auto* fields = static_cast<std::size_t*>(pointer) - 2;
+    heldBytes.fetch_sub(fields[1]);
+    std::free(static_cast<char*>(pointer) - fields[0]);
 }
 
 }  // namespace
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0, true); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0, true); }
+void* operator new(std::size_t size, std::align_val_t align) { return Allocate(size, static_cast<std::size_t>(align)); }
+void* operator new[](std::size_t size, std::align_val_t align) { return Allocate(size, static_cast<std::size_t>(align)); }
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, static_cast<std::size_t>(align), true);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, static_cast<std::size_t>(align), true);
+}
 void operator delete(void* pointer) noexcept { Release(pointer); }
 void operator delete[](void* pointer) noexcept { Release(pointer); }
 void operator delete(void* pointer, std::size_t) noexcept { Release(pointer); }
 void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); }
+void operator delete(void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
+void operator delete(void* pointer, std::align_val_t) noexcept { Release(pointer); }
+void operator delete[](void* pointer, std::align_val_t) noexcept { Release(pointer); }
+void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept { Release(pointer); }
+void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept { Release(pointer); }
+void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { Release(pointer); }
+void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { Release(pointer); }
 
 namespace {
 
