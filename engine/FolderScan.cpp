@@ -96,9 +96,9 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
     if (listing.error != 0) unlisted_.push_back({path, listing.error});
     if (keeper_ != nullptr) {
         if (ahead == nullptr) {
-            keeper_->beginFolder(fd, path);
+            keeper_->beginFolder(fd, node);
         } else if (ahead->identified) {
-            keeper_->beginFolder(EntryId{ahead->identity.device, ahead->identity.inode}, path);
+            keeper_->beginFolder(EntryId{ahead->identity.device, ahead->identity.inode}, node);
         }
     }
     const auto verdict = [&](const FolderListing::Item& item, std::string_view name) {

@@ -16,26 +16,25 @@ bool StartsWithAny(const std::string& path, const std::vector<std::string>& pref
 
 }  // namespace
 
-void ScanKeeper::beginFolder(int fd, const std::string& path)
+void ScanKeeper::beginFolder(int fd, FoundPaths::Node node)
 {
     // The folder's identity, for its lock and for its entries' identities (with the age rule
     // each entry is read anyway).
     if (!active() || !rule_->keepsOpen()) return;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return;
-    beginFolder(EntryId{st.st_dev, st.st_ino}, path);
+    beginFolder(EntryId{st.st_dev, st.st_ino}, node);
 }
 
-void ScanKeeper::beginFolder(const EntryId& identity, const std::string& path)
+void ScanKeeper::beginFolder(const EntryId& identity, FoundPaths::Node node)
 {
     if (!active() || !rule_->keepsOpen()) return;
     device_ = identity.device;
-    if (listed_.size() >= FoldersBeforeLocksAreAwaited || listedPaths_.size() >= PathBytesBeforeLocksAreAwaited) {
-        if (rule_->isLocked(identity)) lockedLater_.push_back(path);
+    if (listed_.size() >= FoldersBeforeLocksAreAwaited) {
+        if (rule_->isLocked(identity)) lockedLater_.push_back(node);
         return;
     }
-    listed_.emplace_back(identity, listedPaths_.size());
-    listedPaths_.append(path).push_back('\0');
+    listed_.emplace_back(identity, node);
 }
 
 void ScanKeeper::mark(std::vector<char>& nodes, FoundPaths::Node node)
@@ -78,19 +77,14 @@ void ScanKeeper::record(std::string path, KeepReason reason)
     if (kept_ != nullptr) kept_->push_back({std::move(path), reason});
 }
 
-// The listed folders that carry a lock, none below another of them.
-std::vector<std::string> ScanKeeper::lockedFolders() const
+std::vector<FoundPaths::Node> ScanKeeper::lockedFolders() const
 {
-    std::vector<std::string> locked;
+    std::vector<FoundPaths::Node> locked;
     if (!active() || !rule_->keepsOpen() || !rule_->anyLocked()) return locked;
-    for (const auto& [id, path] : listed_)
-        if (rule_->isLocked(id)) locked.emplace_back(listedPaths_.c_str() + path);
+    for (const auto& [id, node] : listed_)
+        if (rule_->isLocked(id)) locked.push_back(node);
     locked.insert(locked.end(), lockedLater_.begin(), lockedLater_.end());
-    std::sort(locked.begin(), locked.end());
-    std::vector<std::string> outermost;
-    for (std::string& path : locked)
-        if (outermost.empty() || !path.starts_with(outermost.back())) outermost.push_back(std::move(path));
-    return outermost;
+    return locked;
 }
 
 void ScanKeeper::keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles, const std::vector<OpenRoot>& roots,
@@ -127,24 +121,30 @@ void ScanKeeper::prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
     // Nothing found and nothing to record: no lock could take anything out (nor is the lock
     // table read), and there is no age to judge.
     if (kept_ == nullptr && foundFolders.empty() && foundFiles.empty() && !anyStays_) return;
-    const std::vector<std::string> locked = lockedFolders();
     // Which nodes lie in a locked folder (the folder itself included); parents come first.
+    // The outermost locked folders, none below another, are named by path.
     std::vector<char> underLocked;
+    std::vector<FoundPaths::Node> outermost;
+    std::vector<std::string> locked;
     const auto isLockedNode = [&](FoundPaths::Node node) {
         return node < underLocked.size() && underLocked[node] != 0;
     };
-    if (!locked.empty()) {
+    if (const std::vector<FoundPaths::Node> lockedNodes = lockedFolders(); !lockedNodes.empty()) {
         underLocked.assign(foundFolders.nodeCount(), 0);
-        std::string path;
+        for (const FoundPaths::Node node : lockedNodes)
+            if (node < underLocked.size()) underLocked[node] = 2;  // locked itself
         for (FoundPaths::Node node = 0; node < underLocked.size(); ++node) {
             const FoundPaths::Node parent = foundFolders.parentOf(node);
             if (parent != FoundPaths::NoNode && underLocked[parent] != 0) {
                 underLocked[node] = 1;
-                continue;
+            } else if (underLocked[node] != 0) {
+                outermost.push_back(node);
+                std::string path;
+                foundFolders.nodePathInto(node, path);
+                locked.push_back(std::move(path));
             }
-            foundFolders.nodePathInto(node, path);
-            underLocked[node] = std::find(locked.begin(), locked.end(), path) != locked.end() ? 1 : 0;
         }
+        std::sort(locked.begin(), locked.end());
     }
     if (active() && rule_->needsTimes()) keepByAge(foundFolders, foundFiles, roots, ages, underLocked);
     for (const std::string& path : inUse_)
@@ -152,11 +152,7 @@ void ScanKeeper::prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
     counts_.inUse += locked.size();
     if (!locked.empty()) {
         // A locked folder stays with everything in it: nothing below it is found, or kept apart.
-        for (std::size_t i = 0; i < foundFolders.size(); ++i) {
-            const FoundPaths::Node node = foundFolders.nodeOf(i);
-            if (isLockedNode(node) && !isLockedNode(foundFolders.parentOf(node)))
-                mark(holders_, foundFolders.parentOf(node));  // an outermost locked folder's
-        }
+        for (const FoundPaths::Node node : outermost) mark(holders_, foundFolders.parentOf(node));
         foundFolders.eraseAt([&](std::size_t i) { return isLockedNode(foundFolders.nodeOf(i)); });
         foundFiles.eraseAt([&](std::size_t i) { return isLockedNode(foundFiles.folderNodeOf(i)); });
         for (std::vector<char>* marks : {&stays_, &holders_})
@@ -176,7 +172,8 @@ void ScanKeeper::prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
     staying.resize(std::max(staying.size(), foundFolders.nodeCount()), 0);
     for (FoundPaths::Node holder = 0; holder < holders_.size(); ++holder) {
         if (holders_[holder] == 0) continue;
-        for (FoundPaths::Node node = holder; foundFolders.parentOf(node) != FoundPaths::NoNode; node = foundFolders.parentOf(node)) {
+        for (FoundPaths::Node node = holder; foundFolders.parentOf(node) != FoundPaths::NoNode;
+             node = foundFolders.parentOf(node)) {
             if (staying[node] != 0 && node != holder) break;
             staying[node] = 1;
         }

@@ -34,18 +34,16 @@ public:
     // The rule when it judges ages (each entry's times are read), else null.
     const KeepRule* ageRule() const { return active() && rule_->needsTimes() ? rule_ : nullptr; }
 
-    // The folders whose paths are kept until the walk is done, so that the lock table can be
-    // read meanwhile; from the next one on, the table (read long since) is looked at as each
-    // folder is begun and only the locked ones are kept: a large tree's every folder path would
-    // otherwise be held twice while the lists are made.
-    // So are the paths past this many bytes of them: a deep chain's paths grow with its depth.
+    // The folders whose identities are kept until the walk is done, so that the lock table can
+    // be read meanwhile; from the next one on, the table (read long since) is looked at as each
+    // folder is begun and only the locked ones are kept: a large tree's every folder identity
+    // would otherwise be held beside the lists.
     static constexpr std::size_t FoldersBeforeLocksAreAwaited = 4096;
-    static constexpr std::size_t PathBytesBeforeLocksAreAwaited = std::size_t{1} << 20;
 
-    // Called once per listed folder (path ends with "/"), before its entries.
-    void beginFolder(int fd, const std::string& path);
+    // Called once per listed folder (node: its node in the found lists' tree), before its entries.
+    void beginFolder(int fd, FoundPaths::Node node);
     // The same with the folder's identity read already.
-    void beginFolder(const EntryId& identity, const std::string& path);
+    void beginFolder(const EntryId& identity, FoundPaths::Node node);
 
     enum class Verdict {
         List,         // found as usual
@@ -76,7 +74,8 @@ public:
 
 private:
     void record(std::string path, KeepReason reason);
-    std::vector<std::string> lockedFolders() const;
+    // The listed folders that carry a lock, by node.
+    std::vector<FoundPaths::Node> lockedFolders() const;
     void keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles, const std::vector<OpenRoot>& roots,
                    AgeReasons& reasons, const std::vector<char>& underLocked);
     static void mark(std::vector<char>& nodes, FoundPaths::Node node);
@@ -84,11 +83,9 @@ private:
     const KeepRule* rule_;
     std::vector<KeptEntry>* kept_;
     dev_t device_ = 0;                                        // of the folder last begun
-    // Every folder begun: its identity, and where its path (followed by a NUL) starts in
-    // listedPaths_; a tree has many.
-    std::vector<std::pair<EntryId, std::size_t>> listed_;
-    std::string listedPaths_;
-    std::vector<std::string> lockedLater_;  // folders begun after those, that are locked
+    // The first folders begun: each its identity and node.
+    std::vector<std::pair<EntryId, FoundPaths::Node>> listed_;
+    std::vector<FoundPaths::Node> lockedLater_;  // folders begun after those, that are locked
     // By node: the folders that stay themselves, and those that directly hold something that
     // stays (a flag per node, grown as they are met).
     std::vector<char> stays_;
