@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Scan and clear of scratchwell-cli on chains of nested folders (one file in each) against find
 # and rm -rf on the same chain, with the tool's peak memory (maximum resident set); then the same
 # with something kept: the age rule with every entry newer (all stays), the age rule with none

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Scan and clear of scratchwell-cli against find and rm -rf on the same synthetic tree
 # (about 2,000 folders and 200,000 files), and the tool's peak memory; beside the plain scan, what
 # keeping open files and locked folders costs, and what the age rule costs; the plain scan again

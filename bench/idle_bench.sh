@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The running program's idle cost: scratchwell /s under Xvfb (with a tray host) watching an
 # unchanged tree, its CPU time read from /proc over a window of time, and its peak memory;
 # beside it the engine's full scan and cached refresh of the same tree in the same run.

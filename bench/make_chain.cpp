@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes a chain of nested folders, each holding one file, as another user could plant it in a
 // shared temporary folder: deeper than PATH_MAX, so it is made relative to each folder in turn.
 // With --hold it then keeps the deepest file open, as a live program would, writes "ready" on

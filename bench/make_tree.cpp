@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the benchmark's synthetic tree: the same folders and files on every run, made
 // relative to folder descriptors so that the tree is fast to make again for each run.
 //

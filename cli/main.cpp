@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // scratchwell-cli: the scan and the clearing of the watched folders, for scripts and scheduled
 // jobs, on the same settings as the desktop program.
 
@@ -12,6 +13,7 @@
 #include "ListingFailures.h"
 #include "LoadConfig.h"
 #include "MiniCaption.h"
+#include "ProgramTranslations.h"
 #include "QtSettingsStore.h"
 #include "RawArguments.h"
 #include "ShellQuote.h"
@@ -21,6 +23,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <initializer_list>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -33,7 +36,33 @@
 
 using namespace scratchwell;
 
+namespace scratchwell {
+// The context of the tool's texts in the translations.
+class CliText {
+    Q_DECLARE_TR_FUNCTIONS(scratchwell::CliText)
+};
+}  // namespace scratchwell
+
 namespace {
+
+// A translated text whose %1, %2, ... are names as the bytes on disk, put in unchanged (a
+// QString would lose the bytes of a name that is not UTF-8).
+std::string WithNames(const QString& text, std::initializer_list<std::string> names)
+{
+    const std::string pattern = text.toLocal8Bit().toStdString();
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char next = i + 1 < pattern.size() ? pattern[i + 1] : '\0';
+        const auto index = static_cast<std::size_t>(next - '1');
+        if (pattern[i] == '%' && next >= '1' && next <= '9' && index < names.size()) {
+            out += names.begin()[index];
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
 
 constexpr int ExitDone = 0;
 constexpr int ExitFailed = 1;
@@ -54,7 +83,7 @@ void PrintError(const QString& text)
 int UsageError(const std::string& text)
 {
     PrintError(text);
-    PrintError(std::string("try 'scratchwell-cli --help'"));
+    PrintError(CliText::tr("try 'scratchwell-cli --help'"));
     return ExitUsage;
 }
 
@@ -104,7 +133,7 @@ bool FinishOutput(bool outputOpen)
 {
     if (!outputOpen) errno = EBADF;
     const bool written = outputOpen && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-    if (!written) PrintError(std::string("cannot write the output: ") + std::strerror(errno != 0 ? errno : EIO));
+    if (!written) PrintError(WithNames(CliText::tr("cannot write the output: %1"), {std::strerror(errno != 0 ? errno : EIO)}));
     return written;
 }
 
@@ -113,16 +142,16 @@ QString SightNote(ProcessSight sight)
 {
     switch (sight) {
     case ProcessSight::OwnNamespace:
-        return QStringLiteral(
+        return CliText::tr(
             "\n\nThis program runs in a process namespace of its own (a sandbox or a container) and sees\n"
             "no program outside it: files those programs hold open, their working folders and their\n"
             "sockets are NOT kept. Locked folders and --keep-newer still keep what they keep.");
     case ProcessSight::OtherUsersHidden:
-        return QStringLiteral(
+        return CliText::tr(
             "\n\n/proc is mounted with hidepid: the programs of other users cannot be seen, so files\n"
             "they hold open and their working folders are NOT kept (their locks and sockets are).");
     case ProcessSight::None:
-        return QStringLiteral(
+        return CliText::tr(
             "\n\n/proc cannot be read: no open file, working folder, socket or lock can be seen, so\n"
             "nothing in use is kept; only --keep-newer keeps anything.");
     case ProcessSight::All: break;
@@ -154,9 +183,10 @@ int Run(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("scratchwell-cli"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(build::VersionText));
+    const ProgramTranslations translations;
 
     QCommandLineParser parser;
-    const QString description = QStringLiteral(
+    const QString description = CliText::tr(
         "Counts, lists or clears what lies below the folders Scratchwell watches. Clearing deletes\n"
         "every file and sub-folder found; files whose names end with an excluded extension, the\n"
         "folders that hold them and the watched folders themselves stay. Links below a watched\n"
@@ -188,32 +218,32 @@ int Run(int argc, char* argv[])
         "another clear running.");
     parser.setApplicationDescription(description);
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Displays help on commandline options."));
+                                        CliText::tr("Displays help on commandline options."));
     parser.addOption(helpOption);
     parser.addVersionOption();
-    const QCommandLineOption nulOption(QStringLiteral("0"), QStringLiteral("list: end each path with NUL, not newline."));
+    const QCommandLineOption nulOption(QStringLiteral("0"), CliText::tr("list: end each path with NUL, not newline."));
     const QCommandLineOption folderOption(
-        QStringLiteral("folder"), QStringLiteral("Watch this folder instead of the configured ones (repeatable)."),
+        QStringLiteral("folder"), CliText::tr("Watch this folder instead of the configured ones (repeatable)."),
         QStringLiteral("DIR"));
     const QCommandLineOption excludeOption(
         QStringLiteral("exclude"),
-        QStringLiteral("Keep files whose names end with EXT, instead of the configured exclusions (repeatable)."),
+        CliText::tr("Keep files whose names end with EXT, instead of the configured exclusions (repeatable)."),
         QStringLiteral("EXT"));
     const QCommandLineOption keptOption(QStringLiteral("kept"),
-                                        QStringLiteral("list: print what stays and why instead of what is found."));
+                                        CliText::tr("list: print what stays and why instead of what is found."));
     const QCommandLineOption keepNewerOption(
         QStringLiteral("keep-newer"),
-        QStringLiteral("Keep what changed less than MINUTES minutes ago (0: off), instead of the configured age."),
+        CliText::tr("Keep what changed less than MINUTES minutes ago (0: off), instead of the configured age."),
         QStringLiteral("MINUTES"));
     const QCommandLineOption noWaitOption(
         QStringLiteral("no-wait"),
-        QStringLiteral("clear: exit with 75 at once when another clear runs, instead of waiting for it."));
+        CliText::tr("clear: exit with 75 at once when another clear runs, instead of waiting for it."));
     const QCommandLineOption noKeepOpenOption(
         QStringLiteral("no-keep-open"),
-        QStringLiteral("Count and clear also files other programs hold open and folders they lock."));
+        CliText::tr("Count and clear also files other programs hold open and folders they lock."));
     parser.addOptions(
         {nulOption, folderOption, excludeOption, keptOption, keepNewerOption, noKeepOpenOption, noWaitOption});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("status, list or clear."));
+    parser.addPositionalArgument(QStringLiteral("command"), CliText::tr("status, list or clear."));
 
     // The parser's message names the argument given: no control character of it goes out raw.
     if (!parser.parse(QCoreApplication::arguments())) return UsageError(VisibleText(parser.errorText()));
@@ -230,25 +260,24 @@ int Run(int argc, char* argv[])
     }
 
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1) return UsageError(QStringLiteral("give exactly one command: status, list or clear"));
+    if (positional.size() != 1) return UsageError(CliText::tr("give exactly one command: status, list or clear"));
     const QString command = positional.front();
     if (command != QLatin1String("status") && command != QLatin1String("list") && command != QLatin1String("clear"))
-        return UsageError("unknown command " + Quoted(command.toLocal8Bit().toStdString()));
+        return UsageError(WithNames(CliText::tr("unknown command %1"), {Quoted(command.toLocal8Bit().toStdString())}));
     if (parser.isSet(nulOption) && command != QLatin1String("list"))
-        return UsageError(QStringLiteral("-0 goes with list only"));
+        return UsageError(CliText::tr("-0 goes with list only"));
     if (parser.isSet(keptOption) && command != QLatin1String("list"))
-        return UsageError(QStringLiteral("--kept goes with list only"));
+        return UsageError(CliText::tr("--kept goes with list only"));
     if (parser.isSet(noWaitOption) && command != QLatin1String("clear"))
-        return UsageError(QStringLiteral("--no-wait goes with clear only"));
+        return UsageError(CliText::tr("--no-wait goes with clear only"));
     std::optional<int> keepNewer;
     if (parser.isSet(keepNewerOption)) {
         bool ok = false;
         const QString minutes = parser.value(keepNewerOption);
         const int value = minutes.toInt(&ok);
         if (!ok || value < 0 || value > MaxKeepNewerThanMinutes || minutes.trimmed() != minutes)
-            return UsageError("--keep-newer needs a whole number of minutes from 0 to " +
-                              std::to_string(MaxKeepNewerThanMinutes) + ", not " +
-                              Quoted(minutes.toLocal8Bit().toStdString()));
+            return UsageError(WithNames(CliText::tr("--keep-newer needs a whole number of minutes from 0 to %1, not %2"),
+                                        {std::to_string(MaxKeepNewerThanMinutes), Quoted(minutes.toLocal8Bit().toStdString())}));
         keepNewer = value;
     }
 
@@ -261,10 +290,10 @@ int Run(int argc, char* argv[])
     const bool given = parser.isSet(folderOption);
     if (given) {
         const auto raw = RawOptionValues(argc, argv, "folder", parser.values(folderOption));
-        if (!raw) return UsageError(QStringLiteral("a --folder name could not be read exactly"));
+        if (!raw) return UsageError(CliText::tr("a --folder name could not be read exactly"));
         for (const std::string& folder : *raw) {
             const auto absolute = folder.empty() ? std::nullopt : AbsolutePath(folder);
-            if (!absolute) return UsageError("not an existing folder: " + Quoted(folder));
+            if (!absolute) return UsageError(WithNames(CliText::tr("not an existing folder: %1"), {Quoted(folder)}));
             // Listed under the name the system resolves it to, as realpath would give it; a
             // refused name is kept so that the scan refuses it with its cause.
             const OpenedFolder opened = OpenWatchedFolder(*absolute);
@@ -272,7 +301,7 @@ int Run(int argc, char* argv[])
             watched.push_back(opened.fd >= 0 ? opened.resolved : *absolute);
         }
     } else if (!configured) {
-        PrintError(QStringLiteral("no folder is configured; give one with --folder DIR or set one up in Scratchwell"));
+        PrintError(CliText::tr("no folder is configured; give one with --folder DIR or set one up in Scratchwell"));
         return ExitUsage;
     } else {
         for (qsizetype n = 0; n < state.FoldersInUse(); ++n) {
@@ -280,7 +309,7 @@ int Run(int argc, char* argv[])
             if (IsWatchablePath(folder))
                 watched.push_back(std::move(folder));
             else
-                PrintError("ignoring watched folder " + Quoted(folder) + ": not an absolute path");
+                PrintError(WithNames(CliText::tr("ignoring watched folder %1: not an absolute path"), {Quoted(folder)}));
         }
     }
 
@@ -289,7 +318,7 @@ int Run(int argc, char* argv[])
         exclusions.clear();
         for (const QString& ending : parser.values(excludeOption)) {
             // An empty ending would match every name and keep everything.
-            if (ending.isEmpty()) return UsageError(QStringLiteral("--exclude needs a non-empty EXT"));
+            if (ending.isEmpty()) return UsageError(CliText::tr("--exclude needs a non-empty EXT"));
             exclusions.push_back(ending.toLower());
         }
     }
@@ -335,10 +364,10 @@ int Run(int argc, char* argv[])
     bool forbidden = false;
     for (const ScannedFolder& folder : scanned) {
         if (IsForbiddenFolder(folder.refusal)) {
-            PrintError("refusing to watch " + Quoted(folder.path) + ": " + RefusalText(folder.refusal));
+            PrintError(WithNames(CliText::tr("refusing to watch %1: %2"), {Quoted(folder.path), RefusalText(folder.refusal)}));
             forbidden = true;
         } else if (given && folder.refusal > 0) {
-            return UsageError("not an existing folder: " + Quoted(folder.path) + " (" + std::strerror(folder.refusal) + ")");
+            return UsageError(WithNames(CliText::tr("not an existing folder: %1 (%2)"), {Quoted(folder.path), std::strerror(folder.refusal)}));
         }
     }
     if (forbidden) return ExitUsage;
@@ -347,21 +376,21 @@ int Run(int argc, char* argv[])
     bool usable = false;
     for (const ScannedFolder& folder : scanned) {
         if (folder.refusal == 0) usable = true;
-        else if (folder.refusal == ENOENT) PrintError("watched folder " + Quoted(folder.path) + " does not exist");
-        else if (folder.refusal > 0) PrintError("cannot open watched folder " + Quoted(folder.path) + ": " + RefusalText(folder.refusal));
+        else if (folder.refusal == ENOENT) PrintError(WithNames(CliText::tr("watched folder %1 does not exist"), {Quoted(folder.path)}));
+        else if (folder.refusal > 0) PrintError(WithNames(CliText::tr("cannot open watched folder %1: %2"), {Quoted(folder.path), RefusalText(folder.refusal)}));
         else {
-            PrintError("refusing watched folder " + Quoted(folder.path) + ": " + RefusalText(folder.refusal));
+            PrintError(WithNames(CliText::tr("refusing watched folder %1: %2"), {Quoted(folder.path), RefusalText(folder.refusal)}));
             failed = true;
         }
         // A clear names those that stay once it is done (an unreadable empty folder goes).
         if (clearing) continue;
         for (const auto& unlisted : folder.unlisted) {
-            PrintError("cannot list " + Quoted(unlisted.path) + ": " + RefusalText(unlisted.error));
+            PrintError(WithNames(CliText::tr("cannot list %1: %2"), {Quoted(unlisted.path), RefusalText(unlisted.error)}));
             failed = true;
         }
     }
     if (!usable) {
-        PrintError(QStringLiteral("none of the watched folders can be used"));
+        PrintError(CliText::tr("none of the watched folders can be used"));
         return ExitFailed;
     }
 
@@ -409,8 +438,8 @@ int Run(int argc, char* argv[])
             return folder.refusal < 0 && folder.path == failure.path;
         });
         if (refusedAbove) continue;
-        PrintError((failure.listing ? "cannot list " : "cannot remove ") + Quoted(failure.path) + ": " +
-                   RefusalText(failure.error));
+        PrintError(WithNames(failure.listing ? CliText::tr("cannot list %1: %2") : CliText::tr("cannot remove %1: %2"),
+                             {Quoted(failure.path), RefusalText(failure.error)}));
     }
     // What stays is no failure, but the user should know that something did.
     if (keptCounts.total() > 0) PrintError(KeptLine(keptCounts, keepOptions.newerThanMinutes));

@@ -1,5 +1,8 @@
-# scratchwell_warnings(target): the project's warning set, as errors in CI builds.
-option(SCRATCHWELL_WERROR "Treat warnings as errors" ON)
+# SPDX-License-Identifier: GPL-3.0-or-later
+# scratchwell_warnings(target): the project's warning set. With SCRATCHWELL_WERROR (on in
+# scripts/test.sh and CI) warnings are errors; off by default, so that a newer compiler's new
+# warning never breaks a user's or a distribution's build.
+option(SCRATCHWELL_WERROR "Treat warnings as errors" OFF)
 
 function(scratchwell_warnings target)
   target_compile_options(${target} PRIVATE

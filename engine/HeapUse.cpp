@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "HeapUse.h"
 
 #include <cstdlib>  // which C library this is: __GLIBC__ is defined by its headers alone

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramPath.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <climits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace scratchwell {
@@ -19,6 +21,40 @@ QByteArray ProgramFilePath()
     const QByteArray deleted(" (deleted)");
     if (path.endsWith(deleted)) path.chop(deleted.size());
     return path;
+}
+
+namespace {
+
+bool SameFile(const QByteArray& a, const QByteArray& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The first executable regular file of that name in the PATH value's folders, as the shell's
+// search finds it (an empty entry is the current folder); empty when there is none. Kept on
+// bytes: QStandardPaths::findExecutable works on QString and would lose non-UTF-8 folders.
+QByteArray FindOnPath(const QByteArray& name, const QByteArray& pathVariable)
+{
+    for (const QByteArray& folder : pathVariable.split(':')) {
+        const QByteArray candidate = (folder.isEmpty() ? QByteArray(".") : folder) + '/' + name;
+        struct stat st {};
+        if (::stat(candidate.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.constData(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+}  // namespace
+
+QByteArray AutostartProgram(const QByteArray& programPath, const QByteArray& pathVariable)
+{
+    const QByteArray name = programPath.mid(programPath.lastIndexOf('/') + 1);
+    if (name.isEmpty() || pathVariable.isEmpty()) return programPath;
+    const QByteArray found = FindOnPath(name, pathVariable);
+    return !found.isEmpty() && SameFile(found, programPath) ? name : programPath;
 }
 
 }  // namespace scratchwell

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Formats the project's own C++ files with clang-format and the .clang-format at the top.
 #
 # usage: scripts/format.sh [--check]

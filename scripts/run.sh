@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Scratchwell (in build-run/, apart from the test builds and
 # your own) and starts it. Arguments go to the program.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What assistive technology sees of a window: its accessible tree, as Qt hands it to AT-SPI.

@@ -266,6 +266,227 @@ Es kann nicht sicherstellen, dass es nur einmal läuft: %1...</translation>
     </message>
 </context>
 <context>
+    <name>scratchwell::CliText</name>
+    <message>
+        <source>try &apos;scratchwell-cli --help&apos;</source>
+        <translation>siehe &apos;scratchwell-cli --help&apos;</translation>
+    </message>
+    <message>
+        <source>cannot write the output: %1</source>
+        <translation>die Ausgabe kann nicht geschrieben werden: %1</translation>
+    </message>
+    <message>
+        <source>Displays help on commandline options.</source>
+        <translation>Zeigt die Hilfe zu den Befehlszeilenoptionen.</translation>
+    </message>
+    <message>
+        <source>list: end each path with NUL, not newline.</source>
+        <translation>list: jeden Pfad mit NUL statt mit einem Zeilenumbruch beenden.</translation>
+    </message>
+    <message>
+        <source>Watch this folder instead of the configured ones (repeatable).</source>
+        <translation>Diesen Ordner statt der eingerichteten überwachen (wiederholbar).</translation>
+    </message>
+    <message>
+        <source>Keep files whose names end with EXT, instead of the configured exclusions (repeatable).</source>
+        <translation>Dateien behalten, deren Namen auf EXT enden, statt der eingerichteten Ausnahmen (wiederholbar).</translation>
+    </message>
+    <message>
+        <source>list: print what stays and why instead of what is found.</source>
+        <translation>list: ausgeben, was bleibt und warum, statt was gefunden wurde.</translation>
+    </message>
+    <message>
+        <source>Keep what changed less than MINUTES minutes ago (0: off), instead of the configured age.</source>
+        <translation>Behalten, was sich vor weniger als MINUTES Minuten geändert hat (0: aus), statt des eingerichteten Alters.</translation>
+    </message>
+    <message>
+        <source>Count and clear also files other programs hold open and folders they lock.</source>
+        <translation>Auch Dateien zählen und leeren, die andere Programme geöffnet halten, und Ordner, die sie sperren.</translation>
+    </message>
+    <message>
+        <source>status, list or clear.</source>
+        <translation>status, list oder clear.</translation>
+    </message>
+    <message>
+        <source>give exactly one command: status, list or clear</source>
+        <translation>genau einen Befehl angeben: status, list oder clear</translation>
+    </message>
+    <message>
+        <source>-0 goes with list only</source>
+        <translation>-0 gibt es nur mit list</translation>
+    </message>
+    <message>
+        <source>--kept goes with list only</source>
+        <translation>--kept gibt es nur mit list</translation>
+    </message>
+    <message>
+        <source>a --folder name could not be read exactly</source>
+        <translation>ein Name bei --folder konnte nicht genau gelesen werden</translation>
+    </message>
+    <message>
+        <source>no folder is configured; give one with --folder DIR or set one up in Scratchwell</source>
+        <translation>kein Ordner eingerichtet; geben Sie einen mit --folder DIR an oder richten Sie einen in Scratchwell ein</translation>
+    </message>
+    <message>
+        <source>ignoring watched folder %1: not an absolute path</source>
+        <translation>überwachter Ordner %1 wird übergangen: kein absoluter Pfad</translation>
+    </message>
+    <message>
+        <source>--exclude needs a non-empty EXT</source>
+        <translation>--exclude braucht eine nicht leere EXT</translation>
+    </message>
+    <message>
+        <source>refusing to watch %1: %2</source>
+        <translation>%1 wird nicht überwacht: %2</translation>
+    </message>
+    <message>
+        <source>watched folder %1 does not exist</source>
+        <translation>überwachter Ordner %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>cannot open watched folder %1: %2</source>
+        <translation>überwachter Ordner %1 kann nicht geöffnet werden: %2</translation>
+    </message>
+    <message>
+        <source>refusing watched folder %1: %2</source>
+        <translation>überwachter Ordner %1 wird abgelehnt: %2</translation>
+    </message>
+    <message>
+        <source>cannot list %1: %2</source>
+        <translation>%1 kann nicht aufgelistet werden: %2</translation>
+    </message>
+    <message>
+        <source>none of the watched folders can be used</source>
+        <translation>keiner der überwachten Ordner ist verwendbar</translation>
+    </message>
+    <message>
+        <source>cannot remove %1: %2</source>
+        <translation>%1 kann nicht entfernt werden: %2</translation>
+    </message>
+    <message>
+        <source>
+
+This program runs in a process namespace of its own (a sandbox or a container) and sees
+no program outside it: files those programs hold open, their working folders and their
+sockets are NOT kept. Locked folders and --keep-newer still keep what they keep.</source>
+        <translation>
+
+Dieses Programm läuft in einem eigenen Prozess-Namensraum (einer Sandbox oder einem Container)
+und sieht kein Programm außerhalb: Dateien, die diese Programme geöffnet halten, ihre
+Arbeitsordner und ihre Sockets werden NICHT behalten. Gesperrte Ordner und --keep-newer
+behalten weiterhin, was sie behalten.</translation>
+    </message>
+    <message>
+        <source>
+
+/proc is mounted with hidepid: the programs of other users cannot be seen, so files
+they hold open and their working folders are NOT kept (their locks and sockets are).</source>
+        <translation>
+
+/proc ist mit hidepid eingehängt: Die Programme anderer Benutzer sind nicht zu sehen, daher
+werden Dateien, die sie geöffnet halten, und ihre Arbeitsordner NICHT behalten (ihre Sperren
+und Sockets schon).</translation>
+    </message>
+    <message>
+        <source>
+
+/proc cannot be read: no open file, working folder, socket or lock can be seen, so
+nothing in use is kept; only --keep-newer keeps anything.</source>
+        <translation>
+
+/proc kann nicht gelesen werden: Keine offene Datei, kein Arbeitsordner, kein Socket und keine
+Sperre ist zu sehen, daher wird nichts Benutztes behalten; nur --keep-newer behält etwas.</translation>
+    </message>
+    <message>
+        <source>Counts, lists or clears what lies below the folders Scratchwell watches. Clearing deletes
+every file and sub-folder found; files whose names end with an excluded extension, the
+folders that hold them and the watched folders themselves stay. Links below a watched
+folder are never followed; a link on the way to a watched folder is followed only when
+you or root own it. The root folder, your home folder, the folders that hold it and the
+top-level system folders are never watched, and nothing on another file system below a
+watched folder is entered.
+What is still in use stays too and is not counted: files other programs hold open (in any
+of their threads), the folders they work in, the files of live sockets, folders they lock
+(with everything in them), and, with an age set, what changed more recently; so do the
+folders that hold such entries. A folder a program merely reads is not in use. A clear
+that kept anything says so in one line on standard error.
+
+Commands:
+  status   print the number of files and folders found
+  list     print every path found, the folders first, one per line; names with
+           control characters, backslashes or bytes that are not UTF-8 are quoted
+           as a shell reads them back (-0: raw names, each ended by NUL)
+           (with --kept: what stays instead, as REASON TAB PATH; the reasons are
+           open, locked, newer and excluded)
+  clear    delete what is found
+
+One clear runs at a time: a clear waits while another runs, then scans afresh.
+
+Exit status: 0 on success; 1 when anything found could not be removed, a folder could
+not be listed, a watched folder was refused or none can be used, memory ran out, or the
+output could not be written; 2 on a usage error, when no folder is configured or given,
+or when a watched folder is one that is never watched; 75 when clear --no-wait found
+another clear running.</source>
+        <translation>Zählt, listet oder leert, was unter den Ordnern liegt, die Scratchwell überwacht. Leeren löscht
+jede gefundene Datei und jeden Unterordner; Dateien, deren Namen auf eine ausgenommene Endung
+enden, die Ordner, die sie enthalten, und die überwachten Ordner selbst bleiben. Verknüpfungen
+unter einem überwachten Ordner werden nie verfolgt; eine Verknüpfung auf dem Weg zu einem
+überwachten Ordner nur, wenn sie Ihnen oder root gehört. Der Wurzelordner, Ihr persönlicher
+Ordner, die Ordner darüber und die obersten Systemordner werden nie überwacht, und nichts auf
+einem anderen Dateisystem unter einem überwachten Ordner wird betreten.
+Was noch benutzt wird, bleibt ebenfalls und wird nicht gezählt: Dateien, die andere Programme
+geöffnet halten (in einem ihrer Threads), die Ordner, in denen sie arbeiten, die Dateien
+lebender Sockets, Ordner, die sie sperren (samt Inhalt), und mit einem Alter, was sich kürzlich
+geändert hat; ebenso die Ordner, die solche Einträge enthalten. Ein Ordner, den ein Programm
+nur liest, ist nicht in Benutzung. Ein Leeren, das etwas behalten hat, sagt es in einer Zeile
+auf der Standardfehlerausgabe.
+
+Befehle:
+  status   die Anzahl der gefundenen Dateien und Ordner ausgeben
+  list     jeden gefundenen Pfad ausgeben, die Ordner zuerst, einen pro Zeile; Namen mit
+           Steuerzeichen, umgekehrten Schrägstrichen oder Bytes, die kein UTF-8 sind, werden
+           so in Anführung gesetzt, wie eine Shell sie zurückliest (-0: rohe Namen, jeder mit
+           NUL beendet)
+           (mit --kept: stattdessen, was bleibt, als GRUND TAB PFAD; die Gründe sind
+           open, locked, newer und excluded)
+  clear    löschen, was gefunden wurde
+
+Es läuft immer nur ein Leeren: Ein Leeren wartet, solange ein anderes läuft, und sucht dann
+neu.
+
+Rückgabewert: 0 bei Erfolg; 1, wenn etwas Gefundenes nicht entfernt werden konnte, ein Ordner
+nicht aufgelistet werden konnte, ein überwachter Ordner abgelehnt wurde oder keiner verwendbar
+ist, der Speicher ausging oder die Ausgabe nicht geschrieben werden konnte; 2 bei falscher
+Verwendung, wenn kein Ordner eingerichtet oder angegeben ist, oder wenn ein überwachter Ordner
+einer ist, der nie überwacht wird; 75, wenn clear --no-wait ein anderes laufendes Leeren
+vorfand.</translation>
+    </message>
+    <message>
+        <source>clear: exit with 75 at once when another clear runs, instead of waiting for it.</source>
+        <translation>clear: sofort mit 75 enden, wenn ein anderes Leeren läuft, statt darauf zu warten.</translation>
+    </message>
+    <message>
+        <source>unknown command %1</source>
+        <translation>unbekannter Befehl %1</translation>
+    </message>
+    <message>
+        <source>--no-wait goes with clear only</source>
+        <translation>--no-wait gibt es nur mit clear</translation>
+    </message>
+    <message>
+        <source>--keep-newer needs a whole number of minutes from 0 to %1, not %2</source>
+        <translation>--keep-newer braucht eine ganze Zahl von Minuten von 0 bis %1, nicht %2</translation>
+    </message>
+    <message>
+        <source>not an existing folder: %1</source>
+        <translation>kein vorhandener Ordner: %1</translation>
+    </message>
+    <message>
+        <source>not an existing folder: %1 (%2)</source>
+        <translation>kein vorhandener Ordner: %1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>scratchwell::ContentsModel</name>
     <message>
         <source>True Size</source>
@@ -716,6 +937,18 @@ Ungültig:	    *.tmp</translation>
     <message>
         <source>Scratchwell could not be kept from starting when you log in.</source>
         <translation>Der Start von Scratchwell bei der Anmeldung konnte nicht abgestellt werden.</translation>
+    </message>
+    <message>
+        <source>This Scratchwell runs from a build tree, not from your PATH: the entry that starts it when you log in points into the build tree, to %1.</source>
+        <translation>Dieses Scratchwell läuft aus einem Build-Verzeichnis, nicht aus Ihrem PATH: Der Eintrag, der es bei der Anmeldung startet, zeigt in das Build-Verzeichnis, auf %1.</translation>
+    </message>
+    <message>
+        <source>&lt;None&gt;</source>
+        <translation>&lt;Keine&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;Not a soundfile&gt;</source>
+        <translation>&lt;Keine Klangdatei&gt;</translation>
     </message>
     <message>
         <source>Scratchwell runs in a sandbox (a process namespace of its own) and cannot see the programs outside it: files they hold open, the folders they work in and their sockets are NOT kept. Locked folders and the age below still keep what they keep.</source>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The contents listing against the scan of the same tree: makes a tree of files, scans it,
 // fills the contents window from the scan and prints both times, the sort times and the peak
 // memory. Prints figures only; not a test.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A refresh of an unchanged tree through the scan cache, against a full scan of the same tree
 // in the same run. Prints figures only.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the program's event loop stalls while the real windows scan, list and clear a large
 // tree. A probe timer fires every 10 ms on the window's thread and records how late it comes;
 // the longest lateness during each operation is what a user feels as a frozen window. Also

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's own command line before any window: --help and --version print and end with
 # no display, an unknown argument is named on stderr with status 2, and without any display
 # the program ends with one line and status 1.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # SIGTERM, SIGINT and SIGHUP end the real program within 2 s whatever is open, also a modal
 # message box and a settings file it cannot write; that failure is told on standard error, as
 # no one may be there to close a box at a logout.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "HoldingChild.h"
 
 #include <QDir>
@@ -823,6 +824,47 @@ TEST_F(CliTest, HelpAndVersion)
     const Outcome version = run({"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, QByteArray("scratchwell-cli ") + SCRATCHWELL_VERSION + "\n");
+}
+
+// In a German locale the tool speaks German, its help included, and the names in its messages
+// stay the bytes they are on disk.
+TEST_F(CliTest, MessagesFollowTheLanguage)
+{
+    const auto runIn = [this](const char* locale, const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("LC_ALL", locale);
+        env.insert("LANGUAGE", "");
+        process.setProcessEnvironment(env);
+        process.start(SCRATCHWELL_CLI, arguments);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return Outcome{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    };
+    configure({"relative/tmp", root + "W"});
+    makeFolder("W");
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {{"frob"}, 2, "unknown command 'frob'", "unbekannter Befehl 'frob'"},
+        {{"status"}, 0, "ignoring watched folder 'relative/tmp': not an absolute path",
+         "überwachter Ordner 'relative/tmp' wird übergangen: kein absoluter Pfad"},
+        {{"--help"}, 0, "Watch this folder instead of the configured ones",
+         "Diesen Ordner statt der eingerichteten überwachen"},
+    };
+    for (const Case& c : cases) {
+        const Outcome english = runIn("C.UTF-8", c.arguments);
+        const Outcome german = runIn("de_DE.UTF-8", c.arguments);
+        EXPECT_EQ(english.exitCode, c.exitCode);
+        EXPECT_EQ(german.exitCode, c.exitCode);
+        EXPECT_TRUE((english.err + english.out).contains(c.english)) << english.err.toStdString();
+        EXPECT_TRUE((german.err + german.out).contains(c.german)) << german.err.toStdString();
+        EXPECT_FALSE((german.err + german.out).contains(c.english)) << german.err.toStdString();
+    }
 }
 
 }  // namespace

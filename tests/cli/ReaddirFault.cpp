@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into scratchwell-cli by the tests: readdir on a folder whose name is
 // $SCRATCHWELL_TEST_READDIR_FAIL fails with EIO once it has given
 // $SCRATCHWELL_TEST_READDIR_AFTER entries (counting "." and ".."), as a failing disk would.

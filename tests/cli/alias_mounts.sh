@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Folders that hold the home folder, reached through bind mounts under other paths, in a private
 # mount namespace on a scratch tmpfs; the real home is covered by an empty read-only tmpfs there,
 # so that a fault can never reach it. Every canary in the (made up) home folder must survive.

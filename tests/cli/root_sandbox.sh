@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The root folder and the folders around it, given to scratchwell-cli in every spelling, inside a
 # sandbox whose / is a scratch tree (and /usr read-only), so that a fault can never reach the
 # real root. Every canary must survive; one ordinary folder is cleared to show the sandbox works.

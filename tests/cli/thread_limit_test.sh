@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scratchwell-cli under a limit of one process for its user, so that no thread can be made
 # (RLIMIT_NPROC): the scan, the listing with an age and the clear give what they give without
 # the limit. Root is not bound by the limit, so as root the tool runs as nobody.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader sees of the running program, read over the AT-SPI bus.
 
     atspi.py dump                       every window of the program: role, name, children

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a screen reader finds in the real program: its windows over a real AT-SPI bus (a private
 # session bus with its own accessibility bus; run this under dbus-run-session), each window's
 # controls by role and name, and the keyboard reaching every menu command (Shift+F10 and the

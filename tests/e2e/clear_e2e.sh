@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A long clear in the real program under Xvfb: the progress window appears, the status window
 # and the tray stay responsive, and Cancel stops the clear without a failure report.
 #   SCRATCHWELL        the program to run

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The contents window as it is seen, with paths too long for the Folder column, in English and
 # German, at 1x and at 2x (QT_SCALE_FACTOR=2): the window keeps its designed size, and two
 # folders that differ only at their end look different, since the column is cut in the middle.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the end-to-end tests share: a temporary home for the program, waiting for windows,
 # starting and ending the program, screenshots, reading the settings file. Sourced by each
 # test after `set -euo pipefail`; the test calls xsession_start itself.

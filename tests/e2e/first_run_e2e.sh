@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A new user's first start of the real program under Xvfb with a tray host: the request, the
 # options dialog with one folder added through the picker, OK, then the one notice from the
 # tray icon that says where the program went.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under KWin (kwin_x11 on Xvfb) with the trayer tray host. KWin hides the
 # utility windows of an application none of whose windows is active, so the status window,
 # shown at start or from the tray without the user's activation, must be an ordinary window;

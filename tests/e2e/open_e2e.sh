@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Opening an item for which the desktop has no program, with the real xdg-open: a file of a
 # type that nothing on the system opens, the test's own empty XDG_DATA_HOME, no desktop and no
 # browser named. Each double-click in the contents window ends in the error box, whose own

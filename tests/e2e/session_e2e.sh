@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program on X11 where today's desktops differ from the first one it was tried on:
 # the end of the session (signals), stored positions off the screen, high DPI and scale
 # factors, and no tray host at all or one that comes and goes.

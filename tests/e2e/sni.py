@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A small StatusNotifierItem world on the session bus, for the end-to-end tests.
 
   sni.py watcher READY      a StatusNotifierWatcher with a host of its own; writes READY once

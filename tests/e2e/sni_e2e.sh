@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program on X11 with a StatusNotifierItem tray: a private session bus (run this
 # under dbus-run-session) with a StatusNotifierWatcher of the test's own, no XEmbed tray.
 # The tray icon is read and driven over D-Bus as a desktop's panel would.

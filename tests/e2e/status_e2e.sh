@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the real scratchwell program under Xvfb with a real tray host, as a user would.
 #   SCRATCHWELL        the program to run
 #   E2E_SHOTS          where the screenshots go (kept for a look by eye)

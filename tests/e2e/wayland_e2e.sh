@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The real program on Wayland: headless sway (which refuses root, so it runs as nobody with a
-# runtime folder of its own) with waybar as the StatusNotifierItem tray on a session bus that
-# both users may use, and a virtual pointer of the test's own. The program stays root and
-# reaches the compositor by the socket's full path.
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The real program on Wayland: headless sway (which refuses root, so as root it runs as nobody;
+# as an ordinary user it runs as that user) with a runtime folder of its own, waybar as the
+# StatusNotifierItem tray on a session bus that both users may use, and a virtual pointer of
+# the test's own. The program stays the caller and reaches the compositor by the socket's full
+# path.
 #   VPOINTER   the test's pointer program (tests/e2e/vpointer)
 set -euo pipefail
 
@@ -14,15 +16,19 @@ unset DISPLAY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 
 # The compositor's own folder: nobody's, and traversable for nobody.
 swaydir=$(mktemp -d "${TMPDIR:-/tmp}/scratchwell-sway.XXXXXX")
-chown nobody:nogroup "$swaydir"
+compositor_user=()
+if [[ $(id -u) -eq 0 ]]; then
+  chown nobody:nogroup "$swaydir"
+  compositor_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
 chmod 700 "$swaydir"
 # Runs in place of the calling (background) shell, so that its pid is the program's own.
-as_nobody() {
+as_compositor() {
   exec env -i PATH=/usr/bin:/bin HOME="$swaydir" XDG_RUNTIME_DIR="$swaydir" LANG=C.UTF-8 \
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
     ${WAYLAND_SOCKET_NAME:+WAYLAND_DISPLAY=$WAYLAND_SOCKET_NAME} \
     ${BUS:+DBUS_SESSION_BUS_ADDRESS=$BUS} \
-    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+    "${compositor_user[@]}" "$@"
 }
 wayland_cleanup() {
   exec {pointer_in}>&- 2>/dev/null || true
@@ -38,7 +44,7 @@ default_border none
 default_floating_border none
 CONF
 chmod 644 "$swaydir/sway.conf"
-as_nobody sway -c "$swaydir/sway.conf" >"$work/sway.log" 2>&1 &
+as_compositor sway -c "$swaydir/sway.conf" >"$work/sway.log" 2>&1 &
 pids+=($!)
 socket=
 for i in $(seq $((wait_s * 10))); do
@@ -80,7 +86,7 @@ start_waybar() {
 CONF
   echo 'window#waybar { background: #d0d0d0; }' >"$swaydir/waybar.css"
   chmod 644 "$swaydir/waybar.json" "$swaydir/waybar.css"
-  as_nobody waybar -c "$swaydir/waybar.json" -s "$swaydir/waybar.css" >"$work/waybar.log" 2>&1 &
+  as_compositor waybar -c "$swaydir/waybar.json" -s "$swaydir/waybar.css" >"$work/waybar.log" 2>&1 &
   waybar_pid=$!
   pids+=("$waybar_pid")
   for i in $(seq $((wait_s * 10))); do

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The real program under a real window manager (openbox), where a new window is mapped and
 # exposed in the manager's own time: the splash must be drawn before the load begins, and a
 # close asked for through the manager must unload as Exit does.

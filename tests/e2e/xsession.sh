@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A throw-away X session for the real-window tests: Xvfb on a free display and the trayer
 # tray host, so that the program finds a notification area.
 #   XSESSION_TRAY=none   no tray host (xsession_tray_start starts one later)

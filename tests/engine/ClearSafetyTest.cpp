@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What clearing must never do, whatever changes around the watched folders: each case keeps
 // canary files outside every watched folder and checks that they survive.
 

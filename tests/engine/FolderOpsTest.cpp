@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeDialogs.h"
 #include "FolderOps.h"
 #include "MiniCaption.h"
@@ -289,5 +290,11 @@ void ApplyScanOffTheMainThread()
 TEST(SharedStateThreadTest, TouchingTheStateOffTheMainThreadStopsADebugBuild)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEBUG_DEATH(ApplyScanOffTheMainThread(), "shared state belongs to the main thread");
+    // Q_ASSERT follows QT_NO_DEBUG, not NDEBUG: a build type without either (Debian's "None")
+    // has no Q_ASSERT but would make EXPECT_DEBUG_DEATH expect one.
+#ifdef QT_NO_DEBUG
+    ApplyScanOffTheMainThread();
+#else
+    EXPECT_DEATH(ApplyScanOffTheMainThread(), "shared state belongs to the main thread");
+#endif
 }

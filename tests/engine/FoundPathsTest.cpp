@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FoundPaths.h"
 #include "NameBlocks.h"
 
@@ -38,7 +39,7 @@ TEST(FoundPathsTest, NeighboursInOneFolderShareItsText)
 {
     const std::string folder = "/a/rather/long/folder/name/that/files/share/";
     FoundPaths list;
-    for (int i = 0; i < 1000; ++i) list.push_back(folder, "f" + std::to_string(i));
+    for (int i = 0; i < 1000; ++i) list.push_back(folder, std::string("f").append(std::to_string(i)));
     EXPECT_EQ(list[999], folder + "f999");
     EXPECT_EQ(list.folderOf(0), folder);
     EXPECT_LT(list.heldBytes(), 1000 * (folder.size() + 4));  // not a path string each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's heap settings. They hold for the whole process, so these tests have a test
 // program of their own, which starts no thread before them.
 #include "HeapUse.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What stays because it is in use: open files and locks as other processes hold them, and the
 // age rule on real file times.
 #include "HoldingChild.h"

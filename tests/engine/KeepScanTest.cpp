@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scan and clear with the keep rule on real folders: what other processes hold open or lock,
 // and what changed lately, is neither found nor removed nor a failure, and the folders above it
 // stay; the clear looks again at the moment it deletes.

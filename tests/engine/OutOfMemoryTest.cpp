@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In a test program of its own: the address-space limit is set in a child of a process that
 // has done nothing else, so that no earlier test's free memory lets the scan through.
 #include "FolderOps.h"

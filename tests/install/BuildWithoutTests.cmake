@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DSOURCE_DIR= -DBUILD_DIR= -DGENERATOR= -DCXX= <CheckInstall.cmake's arguments>
 #       -P BuildWithoutTests.cmake
 # Configures the source as a packager would (BUILD_TESTING=OFF) with GoogleTest and Qt Test

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DBUILD_DIR= -DPREFIX= -DEXPECTED=<files> -DPROGRAMS=<files> -DDESKTOP_ENTRY= -DMETAINFO=
 #       -DMAN_DIR= -DVERSION= -DVALIDATE=<desktop-file-validate> -DAPPSTREAMCLI=<appstreamcli>
 #       -DMAN=<man> -P CheckInstall.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second process for the platform tests: it holds the instance lock, or reads and writes the
 // settings store, so the tests can see what another process (or a killed one) leaves behind.
 #include "InstanceLock.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtSettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -249,16 +250,16 @@ TEST_F(QtSettingsStoreTest, AFailedWriteIsToldOnceAndTheProgramKeepsWhatTheFileH
             if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
                 ::_exit(77);
             // An application of its own, so the file is small and no other test's.
-            const QString App = QStringLiteral("Broken");
+            const QString BrokenApp = QStringLiteral("Broken");
             QtSettingsStore store;
-            store.write(App, "Options", "TempFolder1", "/old/");
+            store.write(BrokenApp, "Options", "TempFolder1", "/old/");
             QStringList told;
             store.setWriteFailureHandler([&told](const QString& reason) { told << reason; });
-            if (!c.breakFolder(QFile::encodeName(configHome->path() + "/" + App))) ::_exit(3);
-            store.write(App, "Options", "TempFolder1", "/new/");
-            store.write(App, "Options", "FolderCount", "1");
-            const bool ok = told == QStringList{c.reason} && store.read(App, "Options", "TempFolder1", {}) == "/old/" &&
-                            store.read(App, "Options", "FolderCount", "none") == "none";
+            if (!c.breakFolder(QFile::encodeName(configHome->path() + "/" + BrokenApp))) ::_exit(3);
+            store.write(BrokenApp, "Options", "TempFolder1", "/new/");
+            store.write(BrokenApp, "Options", "FolderCount", "1");
+            const bool ok = told == QStringList{c.reason} && store.read(BrokenApp, "Options", "TempFolder1", {}) == "/old/" &&
+                            store.read(BrokenApp, "Options", "FolderCount", "none") == "none";
             if (!ok) std::fprintf(stderr, "told: %s\n", qPrintable(told.join('|')));
             ::_exit(ok ? 0 : 1);
         }

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A notification server of the test's own on the session bus: owns
 org.freedesktop.Notifications, writes each Notify call as one JSON line to the file given
 as its argument, and prints "ready" once the name is taken."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DLUPDATE=<lupdate> -DSOURCES_LIST=<file of source paths> -DTS_DIR= -DWORK= -P CheckComplete.cmake
 # Every .ts file is what lupdate makes of today's sources (no text added, changed or dropped
 # since it was last updated), and every message in it is translated.

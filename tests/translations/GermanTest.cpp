@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "FakeDesktop.h"
 #include "FakeServices.h"
 #include "MiniCaption.h"
@@ -9,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -36,6 +38,7 @@ struct Shown {
     QString message;
     QString messageTitle;
     QString yesButton;
+    QString noSound;
     QString keptLines;  // after the tray tip
     QString sightNote;  // the Keep page's, in a sandbox
 };
@@ -59,6 +62,7 @@ Shown ShowWindows()
     shown.sightNote = options.findChild<QLabel*>("tbKeep_lblSight")->text().section(' ', 0, 4);
     shown.caption = options.windowTitle();
     shown.firstTab = options.findChild<QTabWidget*>("tbsOptions")->tabText(0);
+    shown.noSound = options.findChild<QLineEdit*>("tbSound_txtSound")->text();
     options.btnOK_Click();  // no folder yet: refused with a message
     if (!fake.dialogs.messages().isEmpty()) {
         shown.message = fake.dialogs.messages().last().text;
@@ -82,12 +86,12 @@ private slots:
         QTest::addColumn<QStringList>("texts");
         const QStringList english{"&Clear Folders", "&Exit", "Options", "Folders",
                                   "You must enter at least ONE Temporary Folder!!", "Scratchwell - Options error:", "&Yes",
-                                  "\nKept in use: 2\nKept as changed lately: 1", "Scratchwell runs in a sandbox"};
+                                  "\nKept in use: 2\nKept as changed lately: 1", "Scratchwell runs in a sandbox", "<None>"};
         const QStringList german{"Ordner &leeren", "B&eenden", "Optionen", "Ordner",
                                  "Sie müssen mindestens EINEN temporären Ordner angeben!!",
                                  "Scratchwell - Fehler in den Optionen:", "&Ja",
                                  "\nIn Benutzung, behalten: 2\nKürzlich geändert, behalten: 1",
-                                 "Scratchwell läuft in einer Sandbox"};
+                                 "Scratchwell läuft in einer Sandbox", "<Keine>"};
         QTest::newRow("C") << QLocale::c() << false << english;
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << false << english;
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << true << german;
@@ -104,7 +108,7 @@ private slots:
         QCOMPARE(translations.qtTranslated(), translated);
         const Shown shown = ShowWindows();
         QCOMPARE((QStringList{shown.menuItem, shown.exitItem, shown.caption, shown.firstTab, shown.message,
-                              shown.messageTitle, shown.yesButton, shown.keptLines, shown.sightNote}),
+                              shown.messageTitle, shown.yesButton, shown.keptLines, shown.sightNote, shown.noSound}),
                  texts);
     }
 

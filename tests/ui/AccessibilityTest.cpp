@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What keyboard and screen-reader users meet in the dialogs: accessible names and roles, the
 // timing fields as spin boxes, the tab order, buttons that hold their translated captions, the
 // pointer over the progress window's Cancel, message boxes read as they open, and the About

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws Scratchwell's pictures: the About box's flame strip and link pointer, and the
 // application icon's bitmap sizes rendered from its SVG. The output is committed; run the
 // "artwork" build target after changing this file or the SVG.

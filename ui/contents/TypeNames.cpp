@@ -1,7 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TypeNames.h"
 
 #include "TextHelpers.h"
 
+#include <QLocale>
 #include <QStringList>
 #include <bit>
 
@@ -94,15 +96,23 @@ void classify(const QString& pattern, Pattern& filter)
     }
 }
 
-QString shortName(QString comment)
+QString shortName(QString comment, bool keepCase)
 {
     TrimAtNull(comment);
-    return comment.toLower().left(TypeNameLength);
+    return (keepCase ? comment : comment.toLower()).left(TypeNameLength);
+}
+
+// The database's names follow the program's language; where nouns are written with a capital
+// (German), lower-casing them would misspell every one.
+bool NounsCapitalised(const QLocale& locale)
+{
+    return locale.language() == QLocale::German || locale.language() == QLocale::Luxembourgish;
 }
 
 }  // namespace
 
 TypeNames::TypeNames()
+    : m_keepCase(NounsCapitalised(QLocale()))
 {
     QStringList others;
     for (const QMimeType& type : m_database.allMimeTypes()) {
@@ -148,12 +158,12 @@ TypeNames::TypeNames()
         }
     }
 
-    m_folder = shortName(m_database.mimeTypeForName(QStringLiteral("inode/directory")).comment());
+    m_folder = shortName(m_database.mimeTypeForName(QStringLiteral("inode/directory")).comment(), m_keepCase);
 }
 
 QString TypeNames::lookUp(const QString& fileName) const
 {
-    return shortName(m_database.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).comment());
+    return shortName(m_database.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).comment(), m_keepCase);
 }
 
 quint64 TypeNames::allowing(QChar c, bool first) const

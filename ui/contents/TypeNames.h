@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QHash>
@@ -21,9 +22,10 @@ class TypeNames final {
 public:
     TypeNames();
 
-    // The lower-cased type name of a file called fileName (no folder part needed).
+    // The type name of a file called fileName (no folder part needed), lower-cased unless the
+    // language writes nouns with a capital.
     QString ForFile(const QString& fileName);
-    // The lower-cased type name of a folder.
+    // The type name of a folder, cased as ForFile's.
     const QString& ForFolder() const { return m_folder; }
 
 private:
@@ -58,6 +60,7 @@ private:
     std::array<quint64, 128> m_lastAllows{};
     QHash<QString, QString> m_bySuffix;
     QHash<QString, QString> m_byOutcome;  // names an other pattern matches
+    bool m_keepCase;  // before m_folder, which the constructor fills
     QString m_folder;
 };
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmOptions.h"
 
 #include "AutostartStore.h"
@@ -70,8 +71,6 @@ QString ForbiddenFolderText(const QString& path)
 
 const char* const ErrorTitle = QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Scratchwell - Error:");
 const char* const OptionsErrorTitle = QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Scratchwell - Options error:");
-const QString NoSound = QStringLiteral("<None>");
-const QString NotASoundFile = QStringLiteral("<Not a soundfile>");
 
 bool isMarker(const QString& soundText)
 {
@@ -344,7 +343,7 @@ bool frmOptions::RegBootExist() const
 
 QString frmOptions::RegBootAdd()
 {
-    return services_.autostart.writeCommand(ProgramFilePath());
+    return services_.autostart.writeCommand(AutostartProgram(ProgramFilePath(), qgetenv("PATH")));
 }
 
 QString frmOptions::RegBootRemove()
@@ -504,7 +503,7 @@ void frmOptions::tbSound_chkSound_Click()
 
 void frmOptions::tbSound_txtSound_Change()
 {
-    if (tbSound_txtSound->text().isEmpty()) tbSound_txtSound->setText(NoSound);
+    if (tbSound_txtSound->text().isEmpty()) tbSound_txtSound->setText(tr("<None>"));
     // Play and Stop are only ever enabled here; a marker text leaves them as they were.
     if (!isMarker(tbSound_txtSound->text())) {
         tbSound_btnPlay->setEnabled(true);
@@ -527,7 +526,7 @@ void frmOptions::tbSound_btnSelect_Click()
     pickFileName_ = *picked;
 
     if (QFileInfo(*picked).suffix().compare(QStringLiteral("wav"), Qt::CaseInsensitive) != 0) {
-        tbSound_txtSound->setText(NotASoundFile);
+        tbSound_txtSound->setText(tr("<Not a soundfile>"));
         return;
     }
     // The path keeps its case: on a case-sensitive file system another case names another file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls of the options dialog and their layout. The design sizes (twips) are the
 // minimum sizes; layouts let a control grow to what its text needs, so nothing is clipped
 // with wider fonts or at high DPI.
@@ -7,10 +8,12 @@
 #include "TimingFieldAccessible.h"
 #include "DesignUnits.h"
 #include "codeMain.h"
+#include "ProgramPath.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -261,7 +264,7 @@ QWidget* frmOptions::buildSoundPage()
     tbSound_Frame1 = named(new QGroupBox, "tbSound_Frame1");
     tbSound_Frame1->setMinimumSize(DesignSize(4665, 2025 - 285));
 
-    tbSound_txtSound = named(new QLineEdit(QStringLiteral("<None>")), "tbSound_txtSound");
+    tbSound_txtSound = named(new QLineEdit(tr("<None>")), "tbSound_txtSound");
     tbSound_txtSound->setToolTip(tr("The currently selected sound"));
     tbSound_txtSound->setMinimumSize(DesignSize(3255, 315));
     tbSound_lbl1 = label("tbSound_lbl1", tr("Sound&file:"), tbSound_txtSound);
@@ -348,6 +351,13 @@ QWidget* frmOptions::buildBootPage()
                            "tbBoot_chkBoot");
     tbBoot_chkBoot->setToolTip(tr("Wheter Scratchwell should run when Windows start"));
     tbBoot_chkBoot->setMinimumSize(DesignSize(4455, 465));
+    // The check box keeps its own tip; the frame says when the entry would start a program
+    // that is not the one on PATH (a build tree), which breaks once that tree is gone.
+    const QByteArray program = ProgramFilePath();
+    if (AutostartProgram(program, qgetenv("PATH")) == program)
+        tbBoot_Frame1->setToolTip(tr("This Scratchwell runs from a build tree, not from your PATH: the entry "
+                                     "that starts it when you log in points into the build tree, to %1.")
+                                      .arg(QFile::decodeName(program)));
     auto* inner = new QVBoxLayout(tbBoot_Frame1);
     inner->addWidget(tbBoot_chkBoot);
     inner->addStretch(1);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pointer for a headless wlroots compositor (sway), which has no input device of its own.
 // It adds a virtual pointer and drives it from standard input, one command a line:
 //   move X Y W H        the pointer to (X, Y) of a W x H output layout

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TypeNames.h"
 
 #include <QMimeDatabase>
@@ -49,6 +50,25 @@ private slots:
         QCOMPARE(types.ForFolder(),
                  database.mimeTypeForName(QStringLiteral("inode/directory")).comment().toLower());
         QVERIFY(!types.ForFolder().isEmpty());
+    }
+
+    // German nouns keep their capital; the English names are lower-cased.
+    void germanNamesAreNouns()
+    {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QMimeDatabase database;
+        const QString folder = database.mimeTypeForName(QStringLiteral("inode/directory")).comment();
+        const QString text = database.mimeTypeForFile(QStringLiteral("a.txt"), QMimeDatabase::MatchExtension).comment();
+        TypeNames types;
+        const QString textType = types.ForFile(QStringLiteral("a.txt"));
+        QLocale::setDefault(saved);
+        if (folder == QStringLiteral("folder")) QSKIP("the MIME database has no German names here");
+        QCOMPARE(types.ForFolder(), folder);
+        QVERIFY2(types.ForFolder().front().isUpper(), qPrintable(types.ForFolder()));
+        QCOMPARE(textType, text);
+        TypeNames english;
+        QCOMPARE(english.ForFolder(), QStringLiteral("folder"));
     }
 };
 

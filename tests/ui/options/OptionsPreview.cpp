@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Manual look at the options dialog: shows it on the page given, filled with sample settings,
 // and quits after a few seconds. With SCRATCHWELL_GRAB=<file.png> it also saves a grab of the
 // dialog. Not a test: run it under a real X server and take a screenshot.

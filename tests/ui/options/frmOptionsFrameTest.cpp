@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dialog's frame: design state, both modes, the missing-folder check, OK's checks, the
 // order of the saved keys, the autostart entry and which events count as a change.
 #include "BusyPointer.h"
@@ -8,6 +9,8 @@
 #include <QLabel>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QListWidget>
@@ -142,6 +145,8 @@ private slots:
     void shrinkingListLeavesStaleKeys();
     void autostartOnOk_data();
     void autostartOnOk();
+    void autostartOfTheProgramOnPath_data();
+    void autostartOfTheProgramOnPath();
     void autostartOnRealConfigFolder();
     void autostartFailureIsTold_data();
     void autostartFailureIsTold();
@@ -635,6 +640,45 @@ void frmOptionsFrameTest::autostartOnOk()
     h.click("btnOK");
     QCOMPARE(h.fakes.autostart.calls, calls);
     QVERIFY(h.fakes.settings.writes.contains(option("Boot", checked ? "1" : "0")));
+}
+
+// Run as the program PATH finds, the entry starts it by name and the Boot page has no tip of
+// its own; run from anywhere else (a build tree), the entry holds the full path and the tip
+// says so.
+void frmOptionsFrameTest::autostartOfTheProgramOnPath_data()
+{
+    QTest::addColumn<bool>("onPath");
+    QTest::newRow("the program found on PATH") << true;
+    QTest::newRow("a program from a build tree") << false;
+}
+
+void frmOptionsFrameTest::autostartOfTheProgramOnPath()
+{
+    QFETCH(bool, onPath);
+    const QByteArray savedPath = qgetenv("PATH");
+    const QString program = QCoreApplication::applicationFilePath();
+    QTemporaryDir elsewhere;
+    qputenv("PATH", QFile::encodeName(onPath ? QFileInfo(program).absolutePath() : elsewhere.path()));
+    OptionsHarness h;
+    h.storeFolders({h.folder("w")});
+    h.openNormal();
+    qputenv("PATH", savedPath);
+    auto* frame = h.child<QWidget>("tbBoot_Frame1");
+    h.showPageOf(frame);
+    if (onPath) {
+        QCOMPARE(frame->toolTip(), QString());
+    } else {
+        QVERIFY2(frame->toolTip().contains("build tree"), qPrintable(frame->toolTip()));
+        QVERIFY2(frame->toolTip().contains(program), qPrintable(frame->toolTip()));
+    }
+    QCOMPARE(h.child<QAbstractButton>("tbBoot_chkBoot")->toolTip(),
+             QString("Wheter Scratchwell should run when Windows start"));
+    h.click("tbBoot_chkBoot");
+    qputenv("PATH", QFile::encodeName(onPath ? QFileInfo(program).absolutePath() : elsewhere.path()));
+    h.click("btnOK");
+    qputenv("PATH", savedPath);
+    const QString name = QFileInfo(program).fileName();
+    QCOMPARE(h.fakes.autostart.calls, QStringList{"write:" + (onPath ? name : program)});
 }
 
 // Box checked, OK twice after the program "moved"; then unchecked: the entry goes.

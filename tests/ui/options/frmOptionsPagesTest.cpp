@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pages: folder and exclusion lists, the sound page and the timing fields.
 #include "OptionsHarness.h"
 
