@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In a test program of its own: it counts the bytes every allocation of the program holds, to
 // see what a scan and a clear of a deep chain hold at their peak.
 #include "ExclusionMatcher.h"
