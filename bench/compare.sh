@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scratchwell-cli beside the tools users compare it with, on the same trees: its scan against
 # find, fdfind -uu, bfs and two floors of our own (every folder listed with getdents64 and
 # nothing else, on 1 and on 8 threads), its clear against rm -rf, and the memory each entry of a

@@ -110,21 +110,30 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
     if (listing.error != 0) unlisted_.push_back({path, listing.error});
     if (keeper_ != nullptr) {
         if (ahead == nullptr) {
-            keeper_->beginFolder(fd, path);
+            keeper_->beginFolder(fd, node);
         } else if (ahead->identified) {
-            keeper_->beginFolder(EntryId{ahead->identity.device, ahead->identity.inode}, path);
+            keeper_->beginFolder(EntryId{ahead->identity.device, ahead->identity.inode}, node);
         }
     }
-    const auto stays = [&](const FolderListing::Item& item, std::string_view name) {
-        return keeper_ != nullptr &&
-               keeper_->judge(path, name, item.inode, item.folder()) == ScanKeeper::Verdict::Keep;
+    const auto verdict = [&](const FolderListing::Item& item, std::string_view name) {
+        return keeper_ != nullptr ? keeper_->judge(path, node, name, item.inode, item.folder())
+                                  : ScanKeeper::Verdict::List;
     };
     KeptFiles kept{0, 0, 0, true, keptAges_.size(), node};
     // The ages the readers read, when they read this very listing (a cache may hand back
     // another it holds); the others are read once the walk is done.
     const bool agesRead = ageRule_ != nullptr && ahead != nullptr && ahead->ages.size() == listing.items.size() &&
                           (&listing == &ahead->listing || listing.names == ahead->listing.names);
-    const auto ageOf = [&](std::size_t index) { return agesRead ? ahead->ages[index] : AgeUnread; };
+    // Deep down, where nothing is read ahead, each entry is read here while the folder is open:
+    // reading it later would open the folder again from the top and name it by its whole path.
+    const bool agesHere = ageRule_ != nullptr && !agesRead && ahead == nullptr && fd >= 0 &&
+                          relative(path).size() >= TreeReadAhead::DeepestAhead;
+    const auto ageOf = [&](std::size_t index, std::string_view name) {
+        if (agesRead) return ahead->ages[index];
+        if (!agesHere) return AgeUnread;
+        const std::string entry(name);
+        return ageRule_->check(fd, entry.c_str(), nullptr, false);
+    };
     std::string entry;
     // The folders entered first, in the listing's order; none of them is judged to stay with
     // its contents (only a file is), so their names are those the list receives.
@@ -153,16 +162,18 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
             const std::size_t ordinal = folderItem++;
             // A folder that stays but not with its contents is still found, and searched; the
             // keeper takes it out of the list once the scan is done.
-            if (entered_[ordinal] != 0 && !stays(item, name)) {
-                foundFolders->pushFolder(node, name);
-                if (ageRule_ != nullptr) ages_.folders.push_back(ageOf(index));
+            if (entered_[ordinal] != 0) {
+                const ScanKeeper::Verdict judged = verdict(item, name);
+                const FoundPaths::Node own = foundFolders->pushFolder(node, name);
+                if (judged == ScanKeeper::Verdict::KeepInside) keeper_->stays(own);
+                if (ageRule_ != nullptr) ages_.folders.push_back(ageOf(index, name));
             }
         } else if (exclusions_.excludes(name)) {
             if (keeper_ != nullptr) keeper_->excluded(path, name);
-        } else if (!stays(item, name)) {
+        } else if (verdict(item, name) != ScanKeeper::Verdict::Keep) {
             const std::uint64_t position = keptNames_.append(name);
             if (kept.count == 0) kept.offset = position;
-            if (ageRule_ != nullptr) keptAges_.push_back(ageOf(index));
+            if (ageRule_ != nullptr) keptAges_.push_back(ageOf(index, name));
             ++kept.count;
             kept.bytes += name.size();
         }

@@ -69,6 +69,8 @@ public:
     Node parentOf(Node node) const { return tree().nodes[node].node; }
     std::string_view nodeName(Node node) const { return tree().nodeName(node); }
     void nodePathInto(Node node, std::string& path) const;
+    // Nodes in the tree; each node's parent has a lower index.
+    std::size_t nodeCount() const { return data_ ? tree().nodes.size() : 0; }
     // Whether the entry is a folder (its name is a name and a "/").
     bool isFolderEntry(std::size_t index) const
     {
@@ -86,6 +88,9 @@ public:
     // Removes the entries for which remove(path, index) is true, keeping the others' order.
     template <typename Remove>
     std::size_t eraseIf(Remove remove);
+    // The same with remove(index) alone: no path is built, whatever the depth.
+    template <typename Remove>
+    std::size_t eraseAt(Remove remove);
 
     // Changes whenever the entries are made again (a scan's lists keep it when moved).
     const void* identity() const { return data_ ? data_->entries.data() : nullptr; }
@@ -195,6 +200,21 @@ std::size_t FoundPaths::eraseIf(Remove remove)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         pathInto(i, path);
         if (remove(static_cast<const std::string&>(path), i)) continue;
+        entries[out++] = entries[i];
+    }
+    const std::size_t removed = entries.size() - out;
+    entries.resize(out);
+    return removed;
+}
+
+template <typename Remove>
+std::size_t FoundPaths::eraseAt(Remove remove)
+{
+    if (empty()) return 0;
+    std::vector<Entry>& entries = own().entries;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (remove(i)) continue;
         entries[out++] = entries[i];
     }
     const std::size_t removed = entries.size() - out;

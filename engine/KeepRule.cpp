@@ -4,6 +4,7 @@
 #include "WorkThreads.h"
 
 #include <algorithm>
+#include <new>
 #include <cerrno>
 #include <dirent.h>
 #include <ctime>
@@ -180,12 +181,19 @@ void ClearKeeper::rereadLoop()
         }
         // The next read is due reread after this one began, however long this one takes.
         next = std::chrono::steady_clock::now() + reread_;
-        readOnce();
+        try {
+            readOnce();
+        } catch (const std::bad_alloc&) {
+            // What is open now is unknown: the clear stops at its next question (see seen()).
+            rereadFailed_ = true;
+            return;
+        }
     }
 }
 
 const ClearKeeper::Seen& ClearKeeper::seen()
 {
+    if (rereadFailed_) throw std::bad_alloc();
     if (!seen_) {
         readOnce();  // the first read before the first removal
         // Without a thread to be had the first read stands for the whole clear.

@@ -187,6 +187,7 @@ private:
     bool stopping_ = false;
     std::shared_ptr<const Seen> latest_;  // under mutex_
     std::atomic<std::size_t> reads_{0};
+    std::atomic<bool> rereadFailed_{false};  // a reread ran out of memory
     std::jthread rereader_;
     std::shared_ptr<const Seen> seen_;  // the caller's copy of latest_
     std::size_t seenReads_ = 0;

@@ -17,43 +17,55 @@ bool StartsWithAny(const std::string& path, const std::vector<std::string>& pref
 
 }  // namespace
 
-void ScanKeeper::beginFolder(int fd, const std::string& path)
+void ScanKeeper::beginFolder(int fd, FoundPaths::Node node)
 {
     // The folder's identity, for its lock and for its entries' identities (with the age rule
     // each entry is read anyway).
     if (!active() || !rule_->keepsOpen()) return;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return;
-    beginFolder(EntryId{st.st_dev, st.st_ino}, path);
+    beginFolder(EntryId{st.st_dev, st.st_ino}, node);
 }
 
-void ScanKeeper::beginFolder(const EntryId& identity, const std::string& path)
+void ScanKeeper::beginFolder(const EntryId& identity, FoundPaths::Node node)
 {
     if (!active() || !rule_->keepsOpen()) return;
     device_ = identity.device;
-    if (listed_.size() >= FoldersBeforeLocksAreAwaited || listedPaths_.size() >= PathBytesBeforeLocksAreAwaited) {
-        if (rule_->isLocked(identity)) lockedLater_.push_back(path);
+    if (listed_.size() >= FoldersBeforeLocksAreAwaited) {
+        if (rule_->isLocked(identity)) lockedLater_.push_back(node);
         return;
     }
-    listed_.emplace_back(identity, listedPaths_.size());
-    listedPaths_.append(path).push_back('\0');
+    listed_.emplace_back(identity, node);
 }
 
-ScanKeeper::Verdict ScanKeeper::judge(const std::string& folderPath, std::string_view name, ino_t inode, bool folder)
+void ScanKeeper::mark(std::vector<char>& nodes, FoundPaths::Node node)
+{
+    if (node == FoundPaths::NoNode) return;
+    if (nodes.size() <= node) nodes.resize(std::max<std::size_t>(node + 1, nodes.size() * 2), 0);
+    nodes[node] = 1;
+}
+
+ScanKeeper::Verdict ScanKeeper::judge(const std::string& folderPath, FoundPaths::Node folderNode,
+                                      std::string_view name, ino_t inode, bool folder)
 {
     if (!active()) return Verdict::List;
     // The listing's identity is all it takes: no system call, no copy (ages come after the walk).
     const KeepReason reason = rule_->openReason({device_, inode});
     if (reason == KeepReason::None) return Verdict::List;
-    holders_.insert(folderPath);
+    mark(holders_, folderNode);
+    anyStays_ = true;
     std::string path;
     path.reserve(folderPath.size() + name.size() + 1);
     path.append(folderPath).append(name);
     if (folder) path.push_back('/');
     inUse_.push_back(path);
-    if (folder) stays_.insert(path);
     record(std::move(path), reason);
     return folder ? Verdict::KeepInside : Verdict::Keep;
+}
+
+void ScanKeeper::stays(FoundPaths::Node folder)
+{
+    mark(stays_, folder);
 }
 
 void ScanKeeper::excluded(const std::string& folderPath, std::string_view name)
@@ -66,53 +78,40 @@ void ScanKeeper::record(std::string path, KeepReason reason)
     if (kept_ != nullptr) kept_->push_back({std::move(path), reason});
 }
 
-// The listed folders that carry a lock, none below another of them.
-std::vector<std::string> ScanKeeper::lockedFolders() const
+std::vector<FoundPaths::Node> ScanKeeper::lockedFolders() const
 {
-    std::vector<std::string> locked;
+    std::vector<FoundPaths::Node> locked;
     if (!active() || !rule_->keepsOpen() || !rule_->anyLocked()) return locked;
-    for (const auto& [id, path] : listed_)
-        if (rule_->isLocked(id)) locked.emplace_back(listedPaths_.c_str() + path);
+    for (const auto& [id, node] : listed_)
+        if (rule_->isLocked(id)) locked.push_back(node);
     locked.insert(locked.end(), lockedLater_.begin(), lockedLater_.end());
-    std::sort(locked.begin(), locked.end());
-    std::vector<std::string> outermost;
-    for (std::string& path : locked)
-        if (outermost.empty() || !path.starts_with(outermost.back())) outermost.push_back(std::move(path));
-    return outermost;
+    return locked;
 }
 
 void ScanKeeper::keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles, const std::vector<OpenRoot>& roots,
-                           AgeReasons& reasons, const std::vector<std::string>& locked)
+                           AgeReasons& reasons, const std::vector<char>& underLocked)
 {
     // Counted unless a locked folder takes it along.
-    const auto count = [&](const std::string& path, KeepReason reason) {
-        if (locked.empty() || !StartsWithAny(path, locked)) counts_.add(reason);
+    const auto count = [&](FoundPaths::Node node, KeepReason reason) {
+        if (node >= underLocked.size() || underLocked[node] == 0) counts_.add(reason);
     };
     ReadAgeReasons(*rule_, roots, foundFolders, foundFiles, reasons);
-    const auto parentOf = [](std::string_view path) {
-        return path.substr(0, path.rfind('/', path.size() - (path.ends_with('/') ? 2 : 1)) + 1);
-    };
-    // The entries of a folder stand together: its parent is looked up once for all of them.
-    std::string lastHolder;
-    const auto holds = [&](std::string_view path) {
-        const std::string_view parent = parentOf(path);
-        if (!lastHolder.empty() && parent == lastHolder) return;
-        lastHolder.assign(parent);
-        holders_.insert(lastHolder);
-    };
     for (std::size_t i = 0; i < foundFolders.size(); ++i) {
         if (reasons.folders[i] == KeepReason::None) continue;
-        const std::string folder = foundFolders[i];
-        stays_.insert(folder);  // searched already; it stays, its entries go by their own age
-        holds(folder);
-        count(folder, reasons.folders[i]);
-        if (kept_ != nullptr) kept_->push_back({folder, reasons.folders[i]});
+        const FoundPaths::Node node = foundFolders.nodeOf(i);
+        mark(stays_, node);  // searched already; it stays, its entries go by their own age
+        mark(holders_, foundFolders.parentOf(node));
+        anyStays_ = true;
+        count(node, reasons.folders[i]);
+        if (kept_ != nullptr) kept_->push_back({foundFolders[i], reasons.folders[i]});
     }
-    foundFiles.eraseIf([&](const std::string& path, std::size_t i) {
+    foundFiles.eraseAt([&](std::size_t i) {
         if (reasons.files[i] == KeepReason::None) return false;
-        holds(path);
-        count(path, reasons.files[i]);
-        if (kept_ != nullptr) kept_->push_back({path, reasons.files[i]});
+        const FoundPaths::Node folder = foundFiles.folderNodeOf(i);
+        mark(holders_, folder);
+        anyStays_ = true;
+        count(folder, reasons.files[i]);
+        if (kept_ != nullptr) kept_->push_back({foundFiles[i], reasons.files[i]});
         return true;
     });
 }
@@ -120,43 +119,67 @@ void ScanKeeper::keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles, con
 void ScanKeeper::prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
                        const std::vector<OpenRoot>& roots, AgeReasons ages)
 {
-    const auto isWatched = [&](std::string_view path) {
-        return std::any_of(roots.begin(), roots.end(), [&](const OpenRoot& root) { return root.path == path; });
-    };
     // Nothing found and nothing to record: no lock could take anything out (nor is the lock
     // table read), and there is no age to judge.
-    if (kept_ == nullptr && foundFolders.empty() && foundFiles.empty() && stays_.empty() && holders_.empty()) return;
-    const std::vector<std::string> locked = lockedFolders();
-    if (active() && rule_->needsTimes()) keepByAge(foundFolders, foundFiles, roots, ages, locked);
+    if (kept_ == nullptr && foundFolders.empty() && foundFiles.empty() && !anyStays_) return;
+    // Which nodes lie in a locked folder (the folder itself included); parents come first.
+    // The outermost locked folders, none below another, are named by path.
+    std::vector<char> underLocked;
+    std::vector<FoundPaths::Node> outermost;
+    std::vector<std::string> locked;
+    const auto isLockedNode = [&](FoundPaths::Node node) {
+        return node < underLocked.size() && underLocked[node] != 0;
+    };
+    if (const std::vector<FoundPaths::Node> lockedNodes = lockedFolders(); !lockedNodes.empty()) {
+        underLocked.assign(foundFolders.nodeCount(), 0);
+        for (const FoundPaths::Node node : lockedNodes)
+            if (node < underLocked.size()) underLocked[node] = 2;  // locked itself
+        for (FoundPaths::Node node = 0; node < underLocked.size(); ++node) {
+            const FoundPaths::Node parent = foundFolders.parentOf(node);
+            if (parent != FoundPaths::NoNode && underLocked[parent] != 0) {
+                underLocked[node] = 1;
+            } else if (underLocked[node] != 0) {
+                outermost.push_back(node);
+                std::string path;
+                foundFolders.nodePathInto(node, path);
+                locked.push_back(std::move(path));
+            }
+        }
+        std::sort(locked.begin(), locked.end());
+    }
+    if (active() && rule_->needsTimes()) keepByAge(foundFolders, foundFiles, roots, ages, underLocked);
     for (const std::string& path : inUse_)
         if (locked.empty() || !StartsWithAny(path, locked)) ++counts_.inUse;
     counts_.inUse += locked.size();
     if (!locked.empty()) {
         // A locked folder stays with everything in it: nothing below it is found, or kept apart.
-        const auto below = [&](const std::string& path, std::size_t) { return StartsWithAny(path, locked); };
-        foundFolders.eraseIf(below);
-        foundFiles.eraseIf(below);
-        std::erase_if(stays_, [&](const std::string& path) { return StartsWithAny(path, locked); });
-        std::erase_if(holders_, [&](const std::string& path) { return StartsWithAny(path, locked); });
+        for (const FoundPaths::Node node : outermost) mark(holders_, foundFolders.parentOf(node));
+        foundFolders.eraseAt([&](std::size_t i) { return isLockedNode(foundFolders.nodeOf(i)); });
+        foundFiles.eraseAt([&](std::size_t i) { return isLockedNode(foundFiles.folderNodeOf(i)); });
+        for (std::vector<char>* marks : {&stays_, &holders_})
+            for (std::size_t node = 0; node < marks->size() && node < underLocked.size(); ++node)
+                if (underLocked[node] != 0) (*marks)[node] = 0;
         if (kept_ != nullptr)
             std::erase_if(*kept_, [&](const KeptEntry& entry) { return StartsWithAny(entry.path, locked); });
-        for (const std::string& path : locked) {
+        for (const std::string& path : locked)
             if (kept_ != nullptr) kept_->push_back({path, KeepReason::Locked});
-            if (!isWatched(path)) holders_.insert(path.substr(0, path.rfind('/', path.size() - 2) + 1));
+        anyStays_ = true;
+    }
+    if (!anyStays_) return;
+    // Each holder and each folder above it, up to its watched folder (a node with no parent).
+    // Stopping at a folder already staying is safe: each folder that stays by itself has its
+    // parent as a holder.
+    std::vector<char> staying = stays_;
+    staying.resize(std::max(staying.size(), foundFolders.nodeCount()), 0);
+    for (FoundPaths::Node holder = 0; holder < holders_.size(); ++holder) {
+        if (holders_[holder] == 0) continue;
+        for (FoundPaths::Node node = holder; foundFolders.parentOf(node) != FoundPaths::NoNode;
+             node = foundFolders.parentOf(node)) {
+            if (staying[node] != 0 && node != holder) break;
+            staying[node] = 1;
         }
     }
-    if (stays_.empty() && holders_.empty()) return;
-    std::unordered_set<std::string> staying = stays_;
-    for (const std::string& holder : holders_) {
-        // The holder and each folder above it, up to its watched folder. Stopping at a folder
-        // already staying is safe: each folder that stays by itself has its parent as a holder.
-        std::string_view path = holder;
-        while (path.size() > 1 && !isWatched(path) && staying.emplace(path).second) {
-            path.remove_suffix(1);
-            path = path.substr(0, path.rfind('/') + 1);
-        }
-    }
-    foundFolders.eraseIf([&](const std::string& folder, std::size_t) { return staying.contains(folder); });
+    foundFolders.eraseAt([&](std::size_t i) { return staying[foundFolders.nodeOf(i)] != 0; });
 }
 
 }  // namespace scratchwell

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,13 +35,11 @@ public:
     // The rule when it judges ages (each entry's times are read), else null.
     const KeepRule* ageRule() const { return active() && rule_->needsTimes() ? rule_ : nullptr; }
 
-    // The folders whose paths are kept until the walk is done, so that the lock table can be
-    // read meanwhile; from the next one on, the table (read long since) is looked at as each
-    // folder is begun and only the locked ones are kept: a large tree's every folder path would
-    // otherwise be held twice while the lists are made.
-    // So are the paths past this many bytes of them: a deep chain's paths grow with its depth.
+    // The folders whose identities are kept until the walk is done, so that the lock table can
+    // be read meanwhile; from the next one on, the table (read long since) is looked at as each
+    // folder is begun and only the locked ones are kept: a large tree's every folder identity
+    // would otherwise be held beside the lists.
     static constexpr std::size_t FoldersBeforeLocksAreAwaited = 4096;
-    static constexpr std::size_t PathBytesBeforeLocksAreAwaited = std::size_t{1} << 20;
 
     // Starts the rule's reading of what is open and locked beside the walk (a scan calls it once
     // its first folder holds anything: before, nothing could be kept).
@@ -51,18 +48,22 @@ public:
         if (active()) rule_->startReading();
     }
 
-    // Called once per listed folder (path ends with "/"), before its entries.
-    void beginFolder(int fd, const std::string& path);
+    // Called once per listed folder (node: its node in the found lists' tree), before its entries.
+    void beginFolder(int fd, FoundPaths::Node node);
     // The same with the folder's identity read already.
-    void beginFolder(const EntryId& identity, const std::string& path);
+    void beginFolder(const EntryId& identity, FoundPaths::Node node);
 
     enum class Verdict {
         List,         // found as usual
         KeepInside,   // a folder that stays but is still searched: its own entries are judged alone
         Keep,         // a file that stays
     };
-    // An entry of the folder last begun (folderPath ends with "/").
-    Verdict judge(const std::string& folderPath, std::string_view name, ino_t inode, bool folder);
+    // An entry of the folder last begun (folderPath ends with "/"; folderNode is its node in
+    // the found lists' tree). A folder judged KeepInside is then given its own node by
+    // stays(), once it is in the list.
+    Verdict judge(const std::string& folderPath, FoundPaths::Node folderNode, std::string_view name, ino_t inode,
+                  bool folder);
+    void stays(FoundPaths::Node folder);
 
     // A file left out for its excluded ending (recorded only).
     void excluded(const std::string& folderPath, std::string_view name);
@@ -70,7 +71,9 @@ public:
     // Takes out of the found lists what the age rule keeps, every locked folder with everything
     // below it, and every folder that stays. roots: the watched folders (each path ending with
     // "/", where going up stops) with their descriptors, open until this returns. ages: the
-    // age reasons the walk read already; the rest are read here.
+    // age reasons the walk read already; the rest are read here. The lists share one tree, the
+    // one whose nodes judge() was given; what stays is marked by node, so that no path is made
+    // for it whatever the depth.
     void prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
                const std::vector<OpenRoot>& roots, AgeReasons ages = {});
 
@@ -79,20 +82,23 @@ public:
 
 private:
     void record(std::string path, KeepReason reason);
-    std::vector<std::string> lockedFolders() const;
+    // The listed folders that carry a lock, by node.
+    std::vector<FoundPaths::Node> lockedFolders() const;
     void keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles, const std::vector<OpenRoot>& roots,
-                   AgeReasons& reasons, const std::vector<std::string>& locked);
+                   AgeReasons& reasons, const std::vector<char>& underLocked);
+    static void mark(std::vector<char>& nodes, FoundPaths::Node node);
 
     const KeepRule* rule_;
     std::vector<KeptEntry>* kept_;
     dev_t device_ = 0;                                        // of the folder last begun
-    // Every folder begun: its identity, and where its path (followed by a NUL) starts in
-    // listedPaths_; a tree has many.
-    std::vector<std::pair<EntryId, std::size_t>> listed_;
-    std::string listedPaths_;
-    std::vector<std::string> lockedLater_;  // folders begun after those, that are locked
-    std::unordered_set<std::string> stays_;                   // folders that stay themselves
-    std::unordered_set<std::string> holders_;                 // folders that directly hold something that stays
+    // The first folders begun: each its identity and node.
+    std::vector<std::pair<EntryId, FoundPaths::Node>> listed_;
+    std::vector<FoundPaths::Node> lockedLater_;  // folders begun after those, that are locked
+    // By node: the folders that stay themselves, and those that directly hold something that
+    // stays (a flag per node, grown as they are met).
+    std::vector<char> stays_;
+    std::vector<char> holders_;
+    bool anyStays_ = false;
     std::vector<std::string> inUse_;                          // entries judged in use (few: what is open)
     KeptCounts counts_;
 };
