@@ -38,10 +38,23 @@ constexpr const char* HelpText =
 
 // Options that Qt's application object takes out of the arguments itself; those of the first
 // list take a value (the next argument, or after "=").
-constexpr std::string_view QtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "geometry", "title", "icon", "name", "visual", "style",
-    "stylesheet", "qmljsdebugger"};
+constexpr std::string_view QtOptionsWithValue[] = {"platform",
+                                                   "platformpluginpath",
+                                                   "platformtheme",
+                                                   "plugin",
+                                                   "qwindowgeometry",
+                                                   "qwindowicon",
+                                                   "qwindowtitle",
+                                                   "session",
+                                                   "display",
+                                                   "geometry",
+                                                   "title",
+                                                   "icon",
+                                                   "name",
+                                                   "visual",
+                                                   "style",
+                                                   "stylesheet",
+                                                   "qmljsdebugger"};
 constexpr std::string_view QtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 
 // The option's name without its one or two dashes and without "=value"; empty when arg is

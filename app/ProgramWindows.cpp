@@ -24,7 +24,9 @@ constexpr int SplashPaintLimitMs = 1000;
 }  // namespace
 
 ProgramWindows::ProgramWindows(codeMain& state, Services& services, Desktop& desktop)
-    : state_(state), services_(services), desktop_(desktop),
+    : state_(state),
+      services_(services),
+      desktop_(desktop),
       notifications_(QStringLiteral("Scratchwell"), QString::fromLatin1(build::AppId))
 {
 }
@@ -85,7 +87,8 @@ bool ProgramWindows::TrayAvailable() const
 void ProgramWindows::EndSession()
 {
     if (status_) status_->Form_Unload();
-    else services_.programEnd.endNow();
+    else
+        services_.programEnd.endNow();
 }
 
 void ProgramWindows::ShowTrayNotice(const QString& title, const QString& text)

@@ -17,9 +17,8 @@ QByteArray PreferredPlatform(const QByteArray& qpaPlatform, const QByteArray& se
 
 WindowSystemChoice::WindowSystemChoice()
 {
-    const QByteArray platform =
-        PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("XDG_SESSION_TYPE"),
-                          qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
+    const QByteArray platform = PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("XDG_SESSION_TYPE"),
+                                                  qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));
     if (platform.isEmpty()) return;
     chosen_ = qputenv("QT_QPA_PLATFORM", platform);
 }

@@ -4,13 +4,13 @@
 // With --hold it then keeps the deepest file open, as a live program would, writes "ready" on
 // standard output and waits until its standard input ends.
 // usage: scratchwell-bench-chain ROOT DEPTH [NAME_LENGTH] [--hold]
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {

@@ -7,12 +7,12 @@
 // usage: scratchwell-bench-tree ROOT --chains CHAINS DEPTH FILES
 //   ROOT/cNNNN/d01/d02/.../dDEPTH: CHAINS chains of DEPTH nested folders, FILES files in each.
 
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 

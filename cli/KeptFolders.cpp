@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "KeptFolders.h"
 
-#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
+#include <cerrno>
+#include <string_view>
 #include <unordered_set>
 
 namespace scratchwell {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "RawArguments.h"
 
+#include <unistd.h>
 #include <QFile>
 #include <climits>
-#include <unistd.h>
 
 namespace scratchwell {
 
@@ -15,8 +15,7 @@ std::optional<std::vector<std::string>> RawOptionValues(int argc, char** argv, c
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--") break;
-        if (argument == option && i + 1 < argc)
-            values.emplace_back(argv[++i]);
+        if (argument == option && i + 1 < argc) values.emplace_back(argv[++i]);
         else if (argument.starts_with(option + "="))
             values.push_back(argument.substr(option.size() + 1));
     }

@@ -21,18 +21,18 @@
 #include "WatchedFolder.h"
 #include "codeMain.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <initializer_list>
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
+#include <initializer_list>
 #include <new>
 #include <optional>
-#include <unistd.h>
 
 using namespace scratchwell;
 
@@ -133,7 +133,8 @@ bool FinishOutput(bool outputOpen)
 {
     if (!outputOpen) errno = EBADF;
     const bool written = outputOpen && std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
-    if (!written) PrintError(WithNames(CliText::tr("cannot write the output: %1"), {std::strerror(errno != 0 ? errno : EIO)}));
+    if (!written)
+        PrintError(WithNames(CliText::tr("cannot write the output: %1"), {std::strerror(errno != 0 ? errno : EIO)}));
     return written;
 }
 
@@ -141,20 +142,21 @@ bool FinishOutput(bool outputOpen)
 QString SightNote(ProcessSight sight)
 {
     switch (sight) {
-    case ProcessSight::OwnNamespace:
-        return CliText::tr(
-            "\n\nThis program runs in a process namespace of its own (a sandbox or a container) and sees\n"
-            "no program outside it: files those programs hold open, their working folders and their\n"
-            "sockets are NOT kept. Locked folders and --keep-newer still keep what they keep.");
-    case ProcessSight::OtherUsersHidden:
-        return CliText::tr(
-            "\n\n/proc is mounted with hidepid: the programs of other users cannot be seen, so files\n"
-            "they hold open and their working folders are NOT kept (their locks and sockets are).");
-    case ProcessSight::None:
-        return CliText::tr(
-            "\n\n/proc cannot be read: no open file, working folder, socket or lock can be seen, so\n"
-            "nothing in use is kept; only --keep-newer keeps anything.");
-    case ProcessSight::All: break;
+        case ProcessSight::OwnNamespace:
+            return CliText::tr(
+                "\n\nThis program runs in a process namespace of its own (a sandbox or a container) and sees\n"
+                "no program outside it: files those programs hold open, their working folders and their\n"
+                "sockets are NOT kept. Locked folders and --keep-newer still keep what they keep.");
+        case ProcessSight::OtherUsersHidden:
+            return CliText::tr(
+                "\n\n/proc is mounted with hidepid: the programs of other users cannot be seen, so files\n"
+                "they hold open and their working folders are NOT kept (their locks and sockets are).");
+        case ProcessSight::None:
+            return CliText::tr(
+                "\n\n/proc cannot be read: no open file, working folder, socket or lock can be seen, so\n"
+                "nothing in use is kept; only --keep-newer keeps anything.");
+        case ProcessSight::All:
+            break;
     }
     return {};
 }
@@ -164,12 +166,12 @@ QString SightNote(ProcessSight sight)
 QString KeptLine(const KeptCounts& kept, std::int64_t newerThanMinutes)
 {
     const auto count = [](std::size_t n) { return static_cast<qulonglong>(n); };
-    QString inUse = kept.inUse == 1 ? CliText::tr("1 entry in use") : CliText::tr("%1 entries in use").arg(count(kept.inUse));
+    QString inUse =
+        kept.inUse == 1 ? CliText::tr("1 entry in use") : CliText::tr("%1 entries in use").arg(count(kept.inUse));
     const QString minutes = newerThanMinutes == 1 ? CliText::tr("the last minute")
                                                   : CliText::tr("the last %1 minutes").arg(newerThanMinutes);
     QString newer;
-    if (kept.inUse > 0)
-        newer = CliText::tr("%1 changed in %2").arg(count(kept.newer)).arg(minutes);
+    if (kept.inUse > 0) newer = CliText::tr("%1 changed in %2").arg(count(kept.newer)).arg(minutes);
     else
         newer = kept.newer == 1 ? CliText::tr("1 entry changed in %1").arg(minutes)
                                 : CliText::tr("%1 entries changed in %2").arg(count(kept.newer)).arg(minutes);
@@ -229,9 +231,9 @@ int Run(int argc, char* argv[])
     parser.addOption(helpOption);
     parser.addVersionOption();
     const QCommandLineOption nulOption(QStringLiteral("0"), CliText::tr("list: end each path with NUL, not newline."));
-    const QCommandLineOption folderOption(
-        QStringLiteral("folder"), CliText::tr("Watch this folder instead of the configured ones (repeatable)."),
-        QStringLiteral("DIR"));
+    const QCommandLineOption folderOption(QStringLiteral("folder"),
+                                          CliText::tr("Watch this folder instead of the configured ones (repeatable)."),
+                                          QStringLiteral("DIR"));
     const QCommandLineOption excludeOption(
         QStringLiteral("exclude"),
         CliText::tr("Keep files whose names end with EXT, instead of the configured exclusions (repeatable)."),
@@ -283,8 +285,9 @@ int Run(int argc, char* argv[])
         const QString minutes = parser.value(keepNewerOption);
         const int value = minutes.toInt(&ok);
         if (!ok || value < 0 || value > MaxKeepNewerThanMinutes || minutes.trimmed() != minutes)
-            return UsageError(WithNames(CliText::tr("--keep-newer needs a whole number of minutes from 0 to %1, not %2"),
-                                        {std::to_string(MaxKeepNewerThanMinutes), Quoted(minutes.toLocal8Bit().toStdString())}));
+            return UsageError(
+                WithNames(CliText::tr("--keep-newer needs a whole number of minutes from 0 to %1, not %2"),
+                          {std::to_string(MaxKeepNewerThanMinutes), Quoted(minutes.toLocal8Bit().toStdString())}));
         keepNewer = value;
     }
 
@@ -313,10 +316,10 @@ int Run(int argc, char* argv[])
     } else {
         for (qsizetype n = 0; n < state.FoldersInUse(); ++n) {
             std::string folder = QFile::encodeName(state.TempFolder.at(n)).toStdString();
-            if (IsWatchablePath(folder))
-                watched.push_back(std::move(folder));
+            if (IsWatchablePath(folder)) watched.push_back(std::move(folder));
             else
-                PrintError(WithNames(CliText::tr("ignoring watched folder %1: not an absolute path"), {Quoted(folder)}));
+                PrintError(
+                    WithNames(CliText::tr("ignoring watched folder %1: not an absolute path"), {Quoted(folder)}));
         }
     }
 
@@ -340,15 +343,17 @@ int Run(int argc, char* argv[])
         const ClearLock::Result locked =
             parser.isSet(noWaitOption) ? clearLock.tryAcquire() : clearLock.acquire({}, [] {
                 // Said on a terminal only: a scheduled job's mail need not tell of every wait.
-                if (::isatty(STDERR_FILENO) == 1) PrintError(CliText::tr("another clear is running; waiting for it to end"));
+                if (::isatty(STDERR_FILENO) == 1)
+                    PrintError(CliText::tr("another clear is running; waiting for it to end"));
             });
         if (locked == ClearLock::Result::Taken) {
             PrintError(CliText::tr("another clear is running; nothing was removed (--no-wait)"));
             return ExitTryLater;
         }
         if (locked != ClearLock::Result::Held) {
-            PrintError(WithNames(CliText::tr("cannot take the clear lock %1: %2; nothing was removed"),
-                                 {Quoted(clearLock.path().toLocal8Bit().toStdString()), std::strerror(clearLock.error())}));
+            PrintError(
+                WithNames(CliText::tr("cannot take the clear lock %1: %2; nothing was removed"),
+                          {Quoted(clearLock.path().toLocal8Bit().toStdString()), std::strerror(clearLock.error())}));
             return ExitFailed;
         }
     }
@@ -371,10 +376,12 @@ int Run(int argc, char* argv[])
     bool forbidden = false;
     for (const ScannedFolder& folder : scanned) {
         if (IsForbiddenFolder(folder.refusal)) {
-            PrintError(WithNames(CliText::tr("refusing to watch %1: %2"), {Quoted(folder.path), RefusalText(folder.refusal)}));
+            PrintError(
+                WithNames(CliText::tr("refusing to watch %1: %2"), {Quoted(folder.path), RefusalText(folder.refusal)}));
             forbidden = true;
         } else if (given && folder.refusal > 0) {
-            return UsageError(WithNames(CliText::tr("not an existing folder: %1 (%2)"), {Quoted(folder.path), std::strerror(folder.refusal)}));
+            return UsageError(WithNames(CliText::tr("not an existing folder: %1 (%2)"),
+                                        {Quoted(folder.path), std::strerror(folder.refusal)}));
         }
     }
     if (forbidden) return ExitUsage;
@@ -383,16 +390,21 @@ int Run(int argc, char* argv[])
     bool usable = false;
     for (const ScannedFolder& folder : scanned) {
         if (folder.refusal == 0) usable = true;
-        else if (folder.refusal == ENOENT) PrintError(WithNames(CliText::tr("watched folder %1 does not exist"), {Quoted(folder.path)}));
-        else if (folder.refusal > 0) PrintError(WithNames(CliText::tr("cannot open watched folder %1: %2"), {Quoted(folder.path), RefusalText(folder.refusal)}));
+        else if (folder.refusal == ENOENT)
+            PrintError(WithNames(CliText::tr("watched folder %1 does not exist"), {Quoted(folder.path)}));
+        else if (folder.refusal > 0)
+            PrintError(WithNames(CliText::tr("cannot open watched folder %1: %2"),
+                                 {Quoted(folder.path), RefusalText(folder.refusal)}));
         else {
-            PrintError(WithNames(CliText::tr("refusing watched folder %1: %2"), {Quoted(folder.path), RefusalText(folder.refusal)}));
+            PrintError(WithNames(CliText::tr("refusing watched folder %1: %2"),
+                                 {Quoted(folder.path), RefusalText(folder.refusal)}));
             failed = true;
         }
         // A clear names those that stay once it is done (an unreadable empty folder goes).
         if (clearing) continue;
         for (const auto& unlisted : folder.unlisted) {
-            PrintError(WithNames(CliText::tr("cannot list %1: %2"), {Quoted(unlisted.path), RefusalText(unlisted.error)}));
+            PrintError(
+                WithNames(CliText::tr("cannot list %1: %2"), {Quoted(unlisted.path), RefusalText(unlisted.error)}));
             failed = true;
         }
     }
@@ -423,18 +435,17 @@ int Run(int argc, char* argv[])
         const char terminator = parser.isSet(nulOption) ? '\0' : '\n';
         bool written = true;
         for (const auto* paths : {&state.FoundFolders, &state.FoundFiles})
-            for (const std::string& path : *paths)
-                written = written && WriteEntry(path, terminator);
+            for (const std::string& path : *paths) written = written && WriteEntry(path, terminator);
         return FinishOutput(outputOpen && written) && !failed ? ExitDone : ExitFailed;
     }
 
     std::vector<ClearFailure> failures;
     try {
         ClearKeeper keeper(keepOptions);  // looked at again, just before deleting
-        failures = WithListingFailures(
-            WithoutFoldersKeptForExclusions(ClearFoundEntries(scanned, state.FoundFolders, state.FoundFiles, &keeper),
-                                            matcher),
-            scanned);
+        failures =
+            WithListingFailures(WithoutFoldersKeptForExclusions(
+                                    ClearFoundEntries(scanned, state.FoundFolders, state.FoundFiles, &keeper), matcher),
+                                scanned);
         keptCounts += keeper.counts();
     } catch (const std::bad_alloc&) {
         PrintError(CliText::tr("out of memory: the clear stopped; nothing more was removed"));

@@ -41,9 +41,9 @@ KeepOptions KeepOptionsOf(const codeMain& state)
 
 void AssertStateThread()
 {
-    Q_ASSERT_X(QCoreApplication::instance() == nullptr ||
-                   QThread::currentThread() == QCoreApplication::instance()->thread(),
-               "codeMain", "the shared state belongs to the main thread");
+    Q_ASSERT_X(
+        QCoreApplication::instance() == nullptr || QThread::currentThread() == QCoreApplication::instance()->thread(),
+        "codeMain", "the shared state belongs to the main thread");
 }
 
 ScanRequest PrepareScan(codeMain& state)
@@ -56,8 +56,8 @@ ScanRequest PrepareScan(codeMain& state)
         QString& folder = state.TempFolder[n];
         if (folder.startsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     }
-    return {WatchedFolderBytes(state), state.Exclusion.mid(0, state.ExclusionsInUse()),
-            KeepOptionsOf(state), ScanCache::MarkOf(state.FoundFolders, state.FoundFiles)};
+    return {WatchedFolderBytes(state), state.Exclusion.mid(0, state.ExclusionsInUse()), KeepOptionsOf(state),
+            ScanCache::MarkOf(state.FoundFolders, state.FoundFiles)};
 }
 
 ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept, ScanCache* cache)
@@ -119,8 +119,8 @@ std::vector<ClearFailure> RunClear(const ClearRequest& request, ClearProgress* p
 {
     try {
         ClearKeeper keeper(request.keep);  // looked at again, just before deleting
-        return WithListingFailures(ClearFoundEntries(request.watched, request.folders, request.files, &keeper, progress),
-                                   request.watched);
+        return WithListingFailures(
+            ClearFoundEntries(request.watched, request.folders, request.files, &keeper, progress), request.watched);
     } catch (const std::bad_alloc&) {
         if (outOfMemory != nullptr) *outOfMemory = true;
         return {};
@@ -129,11 +129,13 @@ std::vector<ClearFailure> RunClear(const ClearRequest& request, ClearProgress* p
 
 void ReportOutOfMemory(bool clearing, Dialogs& dialogs, QWidget* owner)
 {
-    const QString text =
-        clearing ? QCoreApplication::translate("OutOfMemory", "There is NOT enough memory to clear the folders!!\n\n"
-                                                              "The clear stopped; nothing more was removed.")
-                 : QCoreApplication::translate("OutOfMemory", "There is NOT enough memory to scan the folders!!\n\n"
-                                                              "The scan stopped; the counts are those of the last scan.");
+    const QString text = clearing
+                             ? QCoreApplication::translate("OutOfMemory",
+                                                           "There is NOT enough memory to clear the folders!!\n\n"
+                                                           "The clear stopped; nothing more was removed.")
+                             : QCoreApplication::translate("OutOfMemory",
+                                                           "There is NOT enough memory to scan the folders!!\n\n"
+                                                           "The scan stopped; the counts are those of the last scan.");
     dialogs.messageBox(owner, text, QCoreApplication::translate("ClearReport", ClearReportTitle), MessageIcon::Error,
                        MessageButtons::Ok);
 }
@@ -142,7 +144,8 @@ bool ReportClear(const std::vector<ClearFailure>& failures, Dialogs& dialogs, QW
 {
     if (failures.empty()) return true;
     const auto lines = static_cast<std::size_t>(std::max(1, dialogs.messageLinesThatFit(owner)));
-    dialogs.messageBox(owner, ClearReportText(failures, lines), QCoreApplication::translate("ClearReport", ClearReportTitle), MessageIcon::Information,
+    dialogs.messageBox(owner, ClearReportText(failures, lines),
+                       QCoreApplication::translate("ClearReport", ClearReportTitle), MessageIcon::Information,
                        MessageButtons::Ok);
     return false;
 }

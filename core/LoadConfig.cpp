@@ -29,8 +29,7 @@ public:
     {
         bool ok = false;
         const qlonglong value = text(key, QString::number(defaultValue)).trimmed().toLongLong(&ok);
-        if (!ok || value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max())
-            return defaultValue;
+        if (!ok || value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) return defaultValue;
         return static_cast<T>(value);
     }
 
@@ -111,9 +110,7 @@ bool LoadConfig(codeMain& state, const SettingsStore& store)
 
     bool ok = false;
     const double stayOnTop =
-        store.read(keys::Application, keys::StatusWindow, keys::StayOnTop, QStringLiteral("0"))
-            .trimmed()
-            .toDouble(&ok);
+        store.read(keys::Application, keys::StatusWindow, keys::StayOnTop, QStringLiteral("0")).trimmed().toDouble(&ok);
     state.StayOnTop = ok && !std::isnan(stayOnTop) && stayOnTop != 0.0;
 
     state.KeepOpenFiles = options.number<int>(keys::KeepOpenFiles, 1);

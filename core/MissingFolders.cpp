@@ -17,8 +17,9 @@ QString MissingFolderQuestion(const QString& folder)
 {
     QString shown = VisibleText(folder);
     if (shown.endsWith(u'/')) shown.chop(1);
-    return shown + QCoreApplication::translate("MissingFolders", "\n\nThis folder no longer exist.\n"
-                                  "Do you want to remove it from the specified temporary folders?");
+    return shown + QCoreApplication::translate("MissingFolders",
+                                               "\n\nThis folder no longer exist.\n"
+                                               "Do you want to remove it from the specified temporary folders?");
 }
 
 bool AskToRemoveMissingFolder(codeMain& state, Services& services, QWidget* owner)
@@ -27,9 +28,10 @@ bool AskToRemoveMissingFolder(codeMain& state, Services& services, QWidget* owne
     for (qsizetype n = 1; n <= count; ++n) {
         const QString folder = state.TempFolder.at(n - 1);
         if (FolderExists(folder)) continue;
-        const MessageAnswer answer = services.dialogs.messageBox(
-            owner, MissingFolderQuestion(folder), QCoreApplication::translate("MissingFolders", "Scratchwell - Important:"),
-            MessageIcon::Information, MessageButtons::YesNo);
+        const MessageAnswer answer =
+            services.dialogs.messageBox(owner, MissingFolderQuestion(folder),
+                                        QCoreApplication::translate("MissingFolders", "Scratchwell - Important:"),
+                                        MessageIcon::Information, MessageButtons::YesNo);
         if (answer != MessageAnswer::Yes) continue;
         state.TempFolder.removeAt(n - 1);
         state.FolderCount = static_cast<int>(state.TempFolder.size());

@@ -3,12 +3,12 @@
 
 #include "Dialogs.h"
 #include "LoadConfig.h"
+#include "MissingFolders.h"
 #include "ProgramEnd.h"
 #include "Services.h"
-#include "StartupWindows.h"
-#include "MissingFolders.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
+#include "StartupWindows.h"
 #include "codeMain.h"
 
 #include <QCoreApplication>
@@ -22,11 +22,11 @@ namespace {
 void ShowTrayNoticeOnce(Services& services, StartupWindows& windows)
 {
     SettingsStore& store = services.settings;
-    if (store.read(keys::Application, keys::StatusWindow, keys::TrayNoticeShown, {}) == QLatin1String("1"))
-        return;
+    if (store.read(keys::Application, keys::StatusWindow, keys::TrayNoticeShown, {}) == QLatin1String("1")) return;
     windows.ShowTrayNotice(QStringLiteral("Scratchwell"),
-                           QCoreApplication::translate("Startup", "Scratchwell keeps watching your folders from the tray. "
-                                          "Click its icon there to show the status window."));
+                           QCoreApplication::translate("Startup",
+                                                       "Scratchwell keeps watching your folders from the tray. "
+                                                       "Click its icon there to show the status window."));
     store.write(keys::Application, keys::StatusWindow, keys::TrayNoticeShown, QStringLiteral("1"));
 }
 
@@ -53,8 +53,9 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
             if (const QString failure = instance.LockFailure(); !failure.isEmpty()) {
                 services.dialogs.messageBox(
                     nullptr,
-                    QCoreApplication::translate("Startup", "Scratchwell could NOT start!!\n\n"
-                                                           "It cannot make sure that it runs only once: %1...")
+                    QCoreApplication::translate("Startup",
+                                                "Scratchwell could NOT start!!\n\n"
+                                                "It cannot make sure that it runs only once: %1...")
                         .arg(failure),
                     QCoreApplication::translate("Startup", "Scratchwell - Error:"), MessageIcon::Error,
                     MessageButtons::Ok);
@@ -78,7 +79,8 @@ void Main(codeMain& state, Services& services, StartupWindows& windows, Instance
             QCoreApplication::processEvents();
             windows.UnloadSplash();
             windows.ShowBusy(false);
-            services.dialogs.messageBox(nullptr, QCoreApplication::translate("Startup", "Please configure this program..."),
+            services.dialogs.messageBox(nullptr,
+                                        QCoreApplication::translate("Startup", "Please configure this program..."),
                                         QCoreApplication::translate("Startup", "Scratchwell - Request:"),
                                         MessageIcon::Warning, MessageButtons::Ok);
             windows.ShowFirstRunOptions();

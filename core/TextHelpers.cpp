@@ -69,24 +69,46 @@ QString NamePart(const QString& path)
 QString ShellErrorText(int code)
 {
     switch (code) {
-    case 0: return QCoreApplication::translate("ShellErrorText", "The file could not be run due to insufficient system memory or a corrupt program file");
-    case 2: return QCoreApplication::translate("ShellErrorText", "File Not Found");
-    case 3: return QCoreApplication::translate("ShellErrorText", "Invalid Path");
-    case 5: return QCoreApplication::translate("ShellErrorText", "Sharing or protection error");
-    case 6: return QCoreApplication::translate("ShellErrorText", "Separate data segments are required for each task ");
-    case 8: return QCoreApplication::translate("ShellErrorText", "Insufficient memory to run the program");
-    case 10: return QCoreApplication::translate("ShellErrorText", "Incorrect Windows version");
-    case 11: return QCoreApplication::translate("ShellErrorText", "Invalid Program File");
-    case 12: return QCoreApplication::translate("ShellErrorText", "Program file requires a different operating System ");
-    case 13: return QCoreApplication::translate("ShellErrorText", "Program requires MS-DOS 4.0");
-    case 14: return QCoreApplication::translate("ShellErrorText", "Unknown program file type");
-    case 15: return QCoreApplication::translate("ShellErrorText", "Windows prgram does not support protected memory mode");
-    case 16: return QCoreApplication::translate("ShellErrorText", "Invalid use of data segments when loading a second instance of a program");
-    case 19: return QCoreApplication::translate("ShellErrorText", "Attempt to run a compressed program file");
-    case 20: return QCoreApplication::translate("ShellErrorText", "Invalid dynamic link library");
-    case 21: return QCoreApplication::translate("ShellErrorText", "Program requires Windows 32-bit extensions");
-    case 31: return QCoreApplication::translate("ShellErrorText", "No application found for this file");
-    default: return {};
+        case 0:
+            return QCoreApplication::translate(
+                "ShellErrorText",
+                "The file could not be run due to insufficient system memory or a corrupt program file");
+        case 2:
+            return QCoreApplication::translate("ShellErrorText", "File Not Found");
+        case 3:
+            return QCoreApplication::translate("ShellErrorText", "Invalid Path");
+        case 5:
+            return QCoreApplication::translate("ShellErrorText", "Sharing or protection error");
+        case 6:
+            return QCoreApplication::translate("ShellErrorText", "Separate data segments are required for each task ");
+        case 8:
+            return QCoreApplication::translate("ShellErrorText", "Insufficient memory to run the program");
+        case 10:
+            return QCoreApplication::translate("ShellErrorText", "Incorrect Windows version");
+        case 11:
+            return QCoreApplication::translate("ShellErrorText", "Invalid Program File");
+        case 12:
+            return QCoreApplication::translate("ShellErrorText", "Program file requires a different operating System ");
+        case 13:
+            return QCoreApplication::translate("ShellErrorText", "Program requires MS-DOS 4.0");
+        case 14:
+            return QCoreApplication::translate("ShellErrorText", "Unknown program file type");
+        case 15:
+            return QCoreApplication::translate("ShellErrorText",
+                                               "Windows prgram does not support protected memory mode");
+        case 16:
+            return QCoreApplication::translate(
+                "ShellErrorText", "Invalid use of data segments when loading a second instance of a program");
+        case 19:
+            return QCoreApplication::translate("ShellErrorText", "Attempt to run a compressed program file");
+        case 20:
+            return QCoreApplication::translate("ShellErrorText", "Invalid dynamic link library");
+        case 21:
+            return QCoreApplication::translate("ShellErrorText", "Program requires Windows 32-bit extensions");
+        case 31:
+            return QCoreApplication::translate("ShellErrorText", "No application found for this file");
+        default:
+            return {};
     }
 }
 

@@ -19,7 +19,7 @@ namespace {
 // The entries of one folder to read.
 struct FolderTask {
     std::size_t root;
-    std::string relative;  // below the root: "" or "a/b/"
+    std::string relative;              // below the root: "" or "a/b/"
     std::vector<std::size_t> folders;  // positions in foundFolders
     std::vector<std::size_t> files;    // positions in foundFiles
 };
@@ -98,7 +98,8 @@ void ReadAgeReasons(const KeepRule& rule, const std::vector<OpenRoot>& roots, co
     settle(reasons.files);
     std::vector<FolderTask>& tasks = list.tasks();
     // Tasks of one watched folder next to each other, so each thread's chain is reused.
-    std::stable_sort(tasks.begin(), tasks.end(), [](const FolderTask& a, const FolderTask& b) { return a.root < b.root; });
+    std::stable_sort(tasks.begin(), tasks.end(),
+                     [](const FolderTask& a, const FolderTask& b) { return a.root < b.root; });
 
     std::atomic<std::size_t> next{0};
     const auto work = [&] {

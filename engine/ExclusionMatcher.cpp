@@ -38,8 +38,7 @@ bool ExclusionMatcher::excludes(std::string_view name) const
     } else {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString text = decoder.decode(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
-        if (decoder.hasError())
-            std::transform(lowered_.begin(), lowered_.end(), lowered_.begin(), AsciiLower);
+        if (decoder.hasError()) std::transform(lowered_.begin(), lowered_.end(), lowered_.begin(), AsciiLower);
         else
             lowered_ = text.toLower().toStdString();
     }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderChain.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 namespace scratchwell {
 
@@ -133,9 +133,13 @@ int FolderChain::open(std::string_view relative)
     // is shared when the paths agree up to its end.
     const auto limit = std::min(path_.size(), relative.size());
     // Going down from the folder last opened is the common case, and a compare of memory.
-    const auto mismatch = relative.starts_with(path_) ? path_.size() : static_cast<std::size_t>(
-        std::mismatch(path_.begin(), path_.begin() + static_cast<std::ptrdiff_t>(limit), relative.begin()).first -
-        path_.begin());
+    const auto mismatch =
+        relative.starts_with(path_)
+            ? path_.size()
+            : static_cast<std::size_t>(
+                  std::mismatch(path_.begin(), path_.begin() + static_cast<std::ptrdiff_t>(limit), relative.begin())
+                      .first -
+                  path_.begin());
     std::size_t shared = 0;
     while (shared < levels_.size() && levels_[shared].end <= mismatch) ++shared;
     truncate(shared);

@@ -3,14 +3,14 @@
 
 #include "FolderChain.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <limits>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace scratchwell {
@@ -36,7 +36,9 @@ std::int64_t ChangedNs(int fd)
 {
     struct statx st {};
     if (::statx(fd, "", AT_EMPTY_PATH | AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_CTIME, &st) != 0) return -1;
-    const auto ns = [](const statx_timestamp& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    const auto ns = [](const statx_timestamp& t) {
+        return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    };
     return std::max(ns(st.stx_mtime), ns(st.stx_ctime));
 }
 
@@ -58,7 +60,8 @@ public:
 
     explicit WalkTree(const std::vector<ScannedFolder>& watched) : watched_(watched)
     {
-        for (std::uint32_t i = 0; i < watched.size(); ++i) nodes.push_back({None, 0, i, {}, {}, -1, false, false, false});
+        for (std::uint32_t i = 0; i < watched.size(); ++i)
+            nodes.push_back({None, 0, i, {}, {}, -1, false, false, false});
     }
 
     // The walk node of a node of list (a folder), Outside when it is not below a watched folder.
@@ -174,7 +177,11 @@ class Walk final {
 public:
     Walk(WalkTree& tree, const std::vector<ScannedFolder>& watched, ClearKeeper* keeper,
          std::vector<ClearFailure>& failures)
-        : tree_(tree), watched_(watched), roots_(watched.size()), keeper_(keeper), failures_(failures),
+        : tree_(tree),
+          watched_(watched),
+          roots_(watched.size()),
+          keeper_(keeper),
+          failures_(failures),
           forbidden_(ReadForbiddenFolders())
     {
     }
@@ -205,9 +212,13 @@ public:
         }
         int error = 0;
         switch (moveTo(folder, error)) {
-        case Reach::Failed: return error;
-        case Reach::Skipped: left = true; return 0;
-        case Reach::There: break;
+            case Reach::Failed:
+                return error;
+            case Reach::Skipped:
+                left = true;
+                return 0;
+            case Reach::There:
+                break;
         }
         Level& level = stack_.back();
         const std::string entry(name);
@@ -317,14 +328,18 @@ private:
         const std::string name(info.name);
         const int parentFd = stack_.back().fd;
         int fd = ::openat(parentFd, name.c_str(), FolderFlags);
-        if (fd < 0 && errno == EACCES && makeWritable(stack_.back())) fd = ::openat(parentFd, name.c_str(), FolderFlags);
+        if (fd < 0 && errno == EACCES && makeWritable(stack_.back()))
+            fd = ::openat(parentFd, name.c_str(), FolderFlags);
         if (fd < 0) return errno;
         FolderIdentity identity;
         int refusal = 0;
         if (!IdentityAt(fd, "", identity)) refusal = errno;
-        else if (!identity.sameMount(stack_.front().identity)) refusal = RefusedOtherMount;
-        else if (forbidden_.holds(identity)) refusal = RefusedReplaced;
-        else if (info.entered && !identity.sameFolder(info.identity)) refusal = RefusedReplaced;
+        else if (!identity.sameMount(stack_.front().identity))
+            refusal = RefusedOtherMount;
+        else if (forbidden_.holds(identity))
+            refusal = RefusedReplaced;
+        else if (info.entered && !identity.sameFolder(info.identity))
+            refusal = RefusedReplaced;
         if (refusal != 0) {
             ::close(fd);
             return refusal;
@@ -488,12 +503,14 @@ private:
     bool makeWritable(const Level& level)
     {
         struct stat st {};
-        if (level.fd < 0 || ::fstat(level.fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+        if (level.fd < 0 || ::fstat(level.fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            return false;
         constexpr mode_t wanted = S_IWUSR | S_IXUSR;
         if ((st.st_mode & wanted) == wanted) return false;
         if (::fchmod(level.fd, (st.st_mode & 07777) | wanted) != 0) return false;
         Root& root = roots_[tree_.nodes[level.node].watched];
-        root.changedModes.push_back({tree_.relativeOf(level.node), level.identity, static_cast<mode_t>(st.st_mode & 07777)});
+        root.changedModes.push_back(
+            {tree_.relativeOf(level.node), level.identity, static_cast<mode_t>(st.st_mode & 07777)});
         return true;
     }
 
@@ -513,10 +530,8 @@ private:
 
 }  // namespace
 
-std::vector<ClearFailure> ClearFoundEntries(const std::vector<ScannedFolder>& watched,
-                                            const FoundPaths& foundFolders, const FoundPaths& foundFiles,
-                                            ClearKeeper* keeper,
-                                            ClearProgress* progress)
+std::vector<ClearFailure> ClearFoundEntries(const std::vector<ScannedFolder>& watched, const FoundPaths& foundFolders,
+                                            const FoundPaths& foundFiles, ClearKeeper* keeper, ClearProgress* progress)
 {
     std::vector<ClearFailure> failures;
     for (const ScannedFolder& folder : watched)

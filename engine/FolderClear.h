@@ -13,7 +13,7 @@ namespace scratchwell {
 
 struct ClearFailure {
     std::string path;
-    int error;  // errno of the last step that failed, or a RefusalCause
+    int error;             // errno of the last step that failed, or a RefusalCause
     bool listing = false;  // error is what kept the scan from listing the folder
 };
 
@@ -48,8 +48,8 @@ struct ClearProgress {
 //
 // With progress, each entry tried is counted there, and a cancel request stops the clear
 // after the entry being removed; the entries not tried are not failures.
-std::vector<ClearFailure> ClearFoundEntries(const std::vector<ScannedFolder>& watched,
-                                            const FoundPaths& foundFolders, const FoundPaths& foundFiles,
-                                            ClearKeeper* keeper = nullptr, ClearProgress* progress = nullptr);
+std::vector<ClearFailure> ClearFoundEntries(const std::vector<ScannedFolder>& watched, const FoundPaths& foundFolders,
+                                            const FoundPaths& foundFiles, ClearKeeper* keeper = nullptr,
+                                            ClearProgress* progress = nullptr);
 
 }  // namespace scratchwell

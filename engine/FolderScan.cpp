@@ -3,13 +3,13 @@
 
 #include "FolderChain.h"
 
-#include <algorithm>
-#include <memory>
-#include <thread>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <thread>
 
 namespace scratchwell {
 
@@ -18,8 +18,7 @@ namespace {
 bool IsRecycled(std::string_view name)
 {
     constexpr std::string_view recycled = "recycled";
-    return name.size() == recycled.size() &&
-           std::equal(name.begin(), name.end(), recycled.begin(), [](char a, char b) {
+    return name.size() == recycled.size() && std::equal(name.begin(), name.end(), recycled.begin(), [](char a, char b) {
                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
            });
 }
@@ -48,7 +47,8 @@ const FolderListing& FolderScan::read(int fd, const std::string& path)
     for (;;) {
         const FolderListing* listing = &listing_;
         if (cache_ != nullptr) listing = &cache_->listing(fd, relative(path));
-        else ReadFolderListing(fd, listing_);
+        else
+            ReadFolderListing(fd, listing_);
         if (!OutOfDescriptors(listing->error) || !releaseDescriptors()) return *listing;
     }
 }
@@ -102,10 +102,10 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
                                              FoundPaths* foundFolders, const TreeReadAhead::Folder* ahead,
                                              const BeforeJudging* beforeJudging)
 {
-    const FolderListing& listing =
-        ahead == nullptr    ? read(fd, path)
-        : cache_ != nullptr ? cache_->listingRead(relative(path), ahead->stamp, ahead->listing)
-                            : ahead->listing;
+    const FolderListing& listing = ahead == nullptr ? read(fd, path)
+                                   : cache_ != nullptr
+                                       ? cache_->listingRead(relative(path), ahead->stamp, ahead->listing)
+                                       : ahead->listing;
     // A listing cut short by a read error: what was read is listed, and the folder is named.
     if (listing.error != 0) unlisted_.push_back({path, listing.error});
     if (keeper_ != nullptr) {
@@ -228,8 +228,8 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                 ahead_->start(below);
             }
         };
-        keptTops_.emplace_back(path,
-                               listFolder(root, path, foundFolders.topNode(path), &foundFolders, nullptr, &startReading));
+        keptTops_.emplace_back(
+            path, listFolder(root, path, foundFolders.topNode(path), &foundFolders, nullptr, &startReading));
         if (foundFolders.size() > before) pending.push_back({before, foundFolders.size(), folder.size()});
         const auto keep = [this](std::size_t position, KeptFiles kept) {
             if (keptBelow_.size() <= position) keptBelow_.resize(position + 1);
@@ -284,8 +284,7 @@ void FolderScan::handOut(KeptFiles& kept, std::string_view path, FoundPaths& fou
     const bool byNode = folders_ != nullptr && foundFiles.sharesTreeWith(*folders_);
     for (std::size_t n = 0; n < kept.count; ++n) {
         const std::string_view name = keptNames_.at(position);
-        if (byNode)
-            foundFiles.pushFile(kept.node, name);
+        if (byNode) foundFiles.pushFile(kept.node, name);
         else
             foundFiles.push_back(path, name);
         if (ageRule_ != nullptr) ages_.files.push_back(keptAges_[kept.firstAge + n]);
@@ -326,10 +325,10 @@ void FolderScan::ListFilesAt(std::size_t position, FoundPaths& foundFiles)
     handOut(keptBelow_[position], folder, foundFiles);
 }
 
-bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions,
-                        FoundPaths& foundFolders, FoundPaths& foundFiles,
-                        std::vector<ScannedFolder>& scanned, const KeepRule* keep, std::vector<KeptEntry>* kept,
-                        ScanCache* cache, const ScanCache::ListsMark* held, KeptCounts* counts)
+bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions, FoundPaths& foundFolders,
+                        FoundPaths& foundFiles, std::vector<ScannedFolder>& scanned, const KeepRule* keep,
+                        std::vector<KeptEntry>* kept, ScanCache* cache, const ScanCache::ListsMark* held,
+                        KeptCounts* counts)
 {
     scanned.clear();
     // All watched folders are opened first, so that one met below another is known by identity.

@@ -90,9 +90,9 @@ private:
     struct KeptFiles {
         std::uint64_t offset = 0;  // of the first name
         std::size_t count = 0;
-        std::size_t bytes = 0;  // of the names, without their NULs
-        bool pending = false;  // listed, and not handed out yet
-        std::size_t firstAge = 0;  // where their age reasons begin in keptAges_
+        std::size_t bytes = 0;                       // of the names, without their NULs
+        bool pending = false;                        // listed, and not handed out yet
+        std::size_t firstAge = 0;                    // where their age reasons begin in keptAges_
         FoundPaths::Node node = FoundPaths::NoNode;  // the folder's, in the folders' list
     };
 
@@ -124,17 +124,17 @@ private:
     bool cacheWasEmpty_;  // nothing to take from it: every folder is read
     unsigned readers_;
     std::size_t watchedLength_ = 0;  // of its path
-    FolderListing listing_;  // reused for every folder read without a cache
-    std::vector<char> entered_;  // reused: which folders of the listing at hand are entered
+    FolderListing listing_;          // reused for every folder read without a cache
+    std::vector<char> entered_;      // reused: which folders of the listing at hand are entered
     // The file names of every folder listed: a scan holds those of the whole tree until the
     // lists are made.
     NameBlocks keptNames_;
-    const KeepRule* ageRule_ = nullptr;  // the keeper's, when it judges ages
-    std::vector<KeepReason> keptAges_;   // with it: one per name in keptNames_
-    AgeReasons ages_;                    // with it: those of the lists so far
+    const KeepRule* ageRule_ = nullptr;                        // the keeper's, when it judges ages
+    std::vector<KeepReason> keptAges_;                         // with it: one per name in keptNames_
+    AgeReasons ages_;                                          // with it: those of the lists so far
     std::vector<std::pair<std::string, KeptFiles>> keptTops_;  // the watched folders, by path
-    std::vector<KeptFiles> keptBelow_;  // the folders below, by position in the folders' list
-    const FoundPaths* folders_ = nullptr;  // that list
+    std::vector<KeptFiles> keptBelow_;                         // the folders below, by position in the folders' list
+    const FoundPaths* folders_ = nullptr;                      // that list
     std::size_t keptCount_ = 0;
     std::vector<UnlistedFolder> unlisted_;
     // While ListSubfolders walks a watched folder: its chain, and the readers ahead of it, if any.
@@ -167,9 +167,8 @@ struct ScannedFolder {
 // is returned, and the lists handed in are left empty, when those held are still right.
 // counts, when given, receives how many entries stayed in use or newer; it is left as it is
 // when true is returned (as many stay as for the lists held).
-bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions,
-                        FoundPaths& foundFolders, FoundPaths& foundFiles,
-                        std::vector<ScannedFolder>& scanned, const KeepRule* keep = nullptr,
+bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions, FoundPaths& foundFolders,
+                        FoundPaths& foundFiles, std::vector<ScannedFolder>& scanned, const KeepRule* keep = nullptr,
                         std::vector<KeptEntry>* kept = nullptr, ScanCache* cache = nullptr,
                         const ScanCache::ListsMark* held = nullptr, KeptCounts* counts = nullptr);
 

@@ -110,8 +110,7 @@ FoundPaths::Node FoundPaths::folderNodeFor(std::string_view folder)
 void FoundPaths::push_back(std::string_view folder, std::string_view name)
 {
     const Node parent = folderNodeFor(folder);
-    if (name.ends_with('/') && name.size() > 1)
-        pushFolder(parent, name.substr(0, name.size() - 1));
+    if (name.ends_with('/') && name.size() > 1) pushFolder(parent, name.substr(0, name.size() - 1));
     else
         pushFile(parent, name);
 }

@@ -3,19 +3,19 @@
 
 #include "WorkThreads.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <dirent.h>
 #include <fcntl.h>
-#include <string>
-#include <thread>
-#include <vector>
 #include <linux/kcmp.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace scratchwell {
 
@@ -214,11 +214,12 @@ void ReadOpenFiles(EntryIdSet& open, ProcessMemo* memo)
     if (memo != nullptr) memo->endRead();
 
     const std::size_t processesPerThread = memo != nullptr ? 256 : 32;
-    const std::size_t threads =
-        std::clamp<std::size_t>(pids.size() / processesPerThread, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    const std::size_t threads = std::clamp<std::size_t>(
+        pids.size() / processesPerThread, 1, std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
     std::vector<EntryIdSet> found(threads);
     RunPieces(threads, threads, [&](std::size_t t) {
-        for (std::size_t i = t; i < pids.size(); i += threads) AddProcess(proc.get(), pids[i].c_str(), comparable, found[t]);
+        for (std::size_t i = t; i < pids.size(); i += threads)
+            AddProcess(proc.get(), pids[i].c_str(), comparable, found[t]);
     });
     for (EntryIdSet& part : found) open.merge(part);
 }
@@ -256,7 +257,6 @@ std::string_view NextField(std::string_view& text)
     return field;
 }
 
-
 // Whether the fields of a /proc/PID/stat text mark a kernel thread.
 bool IsKernelThreadStat(std::string_view fields)
 {
@@ -275,7 +275,8 @@ void AddBoundSockets(EntryIdSet& open)
 {
     std::vector<std::string> paths = ParseBoundSocketPaths(ReadWholeFile("/proc/net/unix"));
     std::sort(paths.begin(), paths.end());
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());  // a server's accepted connections repeat its path
+    paths.erase(std::unique(paths.begin(), paths.end()),
+                paths.end());  // a server's accepted connections repeat its path
     for (const std::string& path : paths) {
         // The file at that path now, never following a link: a stale socket file left in place
         // of one bound elsewhere is kept too (nothing tells the two apart by path).

@@ -3,15 +3,15 @@
 
 #include "WorkThreads.h"
 
-#include <algorithm>
-#include <new>
-#include <cerrno>
 #include <dirent.h>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <new>
 
 namespace scratchwell {
 
@@ -30,11 +30,16 @@ std::int64_t Nanoseconds(const statx_timestamp& t)
 std::string_view KeepReasonName(KeepReason reason)
 {
     switch (reason) {
-    case KeepReason::Open: return "open";
-    case KeepReason::Locked: return "locked";
-    case KeepReason::Newer: return "newer";
-    case KeepReason::Excluded: return "excluded";
-    case KeepReason::None: break;
+        case KeepReason::Open:
+            return "open";
+        case KeepReason::Locked:
+            return "locked";
+        case KeepReason::Newer:
+            return "newer";
+        case KeepReason::Excluded:
+            return "excluded";
+        case KeepReason::None:
+            break;
     }
     return {};
 }
@@ -47,7 +52,7 @@ KeepRule::KeepRule(const KeepOptions& options, ProcessMemo* processes)
     if (newerThanNs_ > 0) {
         std::int64_t nowNs = options.nowNs;
         if (nowNs == 0) {
-            timespec now {};
+            timespec now{};
             ::clock_gettime(CLOCK_REALTIME, &now);
             nowNs = static_cast<std::int64_t>(now.tv_sec) * NsPerSecond + now.tv_nsec;
         }
@@ -101,8 +106,8 @@ KeepReason KeepRule::check(int dirFd, const char* name, const EntryId* listed, b
     struct statx st {};
     bool timesRead = false;
     if (needsTimes() || listed == nullptr) {
-        if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO | STATX_MTIME | STATX_CTIME,
-                    &st) != 0)
+        if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO | STATX_MTIME | STATX_CTIME, &st) !=
+            0)
             return errno == ENOENT || !needsTimes() ? KeepReason::None : KeepReason::Newer;
         id = {makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
         timesRead = true;
@@ -251,8 +256,7 @@ void ClearKeeper::lookAgain()
 KeepReason ClearKeeper::reason(int fd, const char* name, bool folder, std::int64_t changedNs)
 {
     if (!active()) return KeepReason::None;
-    if (fd != folderFd_)
-        beginFolder(fd);
+    if (fd != folderFd_) beginFolder(fd);
     else if (keepOpen_ && reads_.load(std::memory_order_relaxed) != folderReads_)
         lookAgain();
     if (!folder && !ages_.needsTimes()) return fileReason(fd, name);
@@ -268,8 +272,7 @@ KeepReason ClearKeeper::reason(int fd, const char* name, bool folder, std::int64
     }
     if (ages_.needsTimes()) {
         // Status changes count (a rename, a new link, chmod), access does not: reading keeps nothing.
-        if (changedNs < 0)
-            changedNs = std::max(Nanoseconds(st.stx_mtime), Nanoseconds(st.stx_ctime));
+        if (changedNs < 0) changedNs = std::max(Nanoseconds(st.stx_mtime), Nanoseconds(st.stx_ctime));
         if (ages_.isNewer(changedNs)) return KeepReason::Newer;
     }
     return KeepReason::None;

@@ -39,7 +39,8 @@ struct KeptCounts {
     void add(KeepReason reason)
     {
         if (reason == KeepReason::Newer) ++newer;
-        else if (reason == KeepReason::Open || reason == KeepReason::Locked) ++inUse;
+        else if (reason == KeepReason::Open || reason == KeepReason::Locked)
+            ++inUse;
     }
     KeptCounts& operator+=(const KeptCounts& other)
     {

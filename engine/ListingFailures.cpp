@@ -15,7 +15,8 @@ std::vector<ClearFailure> WithListingFailures(std::vector<ClearFailure> failures
     for (const ScannedFolder& folder : scanned)
         for (const FolderScan::UnlistedFolder& unlisted : folder.unlisted) {
             if (unlisted.path == folder.path) watched.push_back({unlisted.path, unlisted.error, true});
-            else below.emplace(unlisted.path, unlisted.error);
+            else
+                below.emplace(unlisted.path, unlisted.error);
         }
     if (watched.empty() && below.empty()) return failures;
     for (ClearFailure& failure : failures) {

@@ -35,7 +35,10 @@ public:
         return position;
     }
 
-    std::string_view at(std::uint64_t position) const { return blocks_[position >> OffsetBits].get() + Offset(position); }
+    std::string_view at(std::uint64_t position) const
+    {
+        return blocks_[position >> OffsetBits].get() + Offset(position);
+    }
 
     // The position of the name appended after the one at position, which is name.
     std::uint64_t next(std::uint64_t position, std::string_view name) const

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScanCache.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <ctime>
 #include <fcntl.h>
-#include <functional>
-#include <iterator>
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <functional>
+#include <iterator>
 
 namespace scratchwell {
 
@@ -29,7 +29,7 @@ std::int64_t Nanoseconds(const timespec& time)
 
 std::int64_t Now(clockid_t clock)
 {
-    timespec time {};
+    timespec time{};
     ::clock_gettime(clock, &time);
     return Nanoseconds(time);
 }
@@ -59,14 +59,14 @@ bool StampAt(int dirFd, const char* relative, ScanCache::Stamp& stamp)
 bool KeepsOwnTimes(long type)
 {
     switch (static_cast<unsigned long>(type)) {
-    case EXT4_SUPER_MAGIC:  // also ext2 and ext3
-    case XFS_SUPER_MAGIC:
-    case BTRFS_SUPER_MAGIC:
-    case TMPFS_MAGIC:
-    case F2FS_SUPER_MAGIC:
-        return true;
-    default:
-        return false;
+        case EXT4_SUPER_MAGIC:  // also ext2 and ext3
+        case XFS_SUPER_MAGIC:
+        case BTRFS_SUPER_MAGIC:
+        case TMPFS_MAGIC:
+        case F2FS_SUPER_MAGIC:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -81,7 +81,11 @@ std::size_t ScanCache::KeyHash::operator()(const Key& key) const noexcept
 
 ScanCache::ListsMark ScanCache::MarkOf(const FoundPaths& folders, const FoundPaths& files)
 {
-    return {folders.identity(), files.identity(), folders.size(), files.size(), folders.empty() ? std::string() : folders.back(),
+    return {folders.identity(),
+            files.identity(),
+            folders.size(),
+            files.size(),
+            folders.empty() ? std::string() : folders.back(),
             files.empty() ? std::string() : files.back()};
 }
 
@@ -117,8 +121,8 @@ void ScanCache::beginScan(const std::vector<std::string>& exclusionEndings)
     sure_ = true;
 }
 
-bool ScanCache::unchanged(const std::vector<WatchedMark>& watched, const std::vector<int>& fds,
-                          const ListsMark& lists, const KeepRule* keep)
+bool ScanCache::unchanged(const std::vector<WatchedMark>& watched, const std::vector<int>& fds, const ListsMark& lists,
+                          const KeepRule* keep)
 {
     kept_ = false;
     byNotices_ = false;
@@ -140,8 +144,8 @@ bool ScanCache::unchanged(const std::vector<WatchedMark>& watched, const std::ve
     return false;
 }
 
-bool ScanCache::stillAsMet(const std::vector<WatchedMark>& watched, const std::vector<int>& fds,
-                           const ListsMark& lists, const KeepRule* keep, bool quiet) const
+bool ScanCache::stillAsMet(const std::vector<WatchedMark>& watched, const std::vector<int>& fds, const ListsMark& lists,
+                           const KeepRule* keep, bool quiet) const
 {
     const bool keeping = keep != nullptr && keep->active();
     if (keeping && keep->needsTimes()) return false;
@@ -159,12 +163,15 @@ bool ScanCache::stillAsMet(const std::vector<WatchedMark>& watched, const std::v
 
 bool ScanCache::holdsEntries() const
 {
-    return std::any_of(folders_.begin(), folders_.end(), [](const auto& entry) { return entry.second.listing.size() != 0; });
+    return std::any_of(folders_.begin(), folders_.end(),
+                       [](const auto& entry) { return entry.second.listing.size() != 0; });
 }
 
 ScanCache::Held ScanCache::heldOnTree(const KeepRule& keep) const
 {
-    const auto onTree = [this](const EntryId& id) { return std::find(devices_.begin(), devices_.end(), id.device) != devices_.end(); };
+    const auto onTree = [this](const EntryId& id) {
+        return std::find(devices_.begin(), devices_.end(), id.device) != devices_.end();
+    };
     const auto sortedOnTree = [&](const EntryIdSet& ids) {
         std::vector<EntryId> held;
         std::copy_if(ids.begin(), ids.end(), std::back_inserter(held), onTree);
@@ -200,7 +207,8 @@ void ScanCache::arm()
         const auto changedLast = [](const Met* a, const Met* b) {
             return std::max(a->stamp.modified, a->stamp.changed) > std::max(b->stamp.modified, b->stamp.changed);
         };
-        std::nth_element(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(budget), listed.end(), changedLast);
+        std::nth_element(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(budget), listed.end(),
+                         changedLast);
         listed.resize(budget);
         // In the tree's order again: the watches are taken in the order the scan met them.
         std::sort(listed.begin(), listed.end());

@@ -9,10 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
-#include <utility>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace scratchwell {
@@ -159,7 +159,7 @@ private:
         std::size_t relative;  // offset of the path in the text
         std::uint32_t watched;
         bool times;
-        bool listed = false;  // a folder listed (and watched while notices are used)
+        bool listed = false;    // a folder listed (and watched while notices are used)
         bool byNotice = false;  // listed and watched: a change would come as a notice
     };
     struct Meeting {
@@ -231,8 +231,8 @@ private:
     // Counts the scans begun, so that beginning one marks every folder unmet without a look at
     // each (an unchanged tree's refresh meets none of them).
     std::uint32_t scan_ = 0;
-    bool sure_ = false;     // everything the running scan met can be checked by its stamp
-    bool usable_ = false;   // met_, watched_ and lists_ describe the last scan
+    bool sure_ = false;    // everything the running scan met can be checked by its stamp
+    bool usable_ = false;  // met_, watched_ and lists_ describe the last scan
     bool kept_ = false;
     bool watching_;
     bool byNotices_ = false;

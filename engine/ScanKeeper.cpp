@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScanKeeper.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace scratchwell {
 
@@ -45,8 +45,8 @@ void ScanKeeper::mark(std::vector<char>& nodes, FoundPaths::Node node)
     nodes[node] = 1;
 }
 
-ScanKeeper::Verdict ScanKeeper::judge(const std::string& folderPath, FoundPaths::Node folderNode,
-                                      std::string_view name, ino_t inode, bool folder)
+ScanKeeper::Verdict ScanKeeper::judge(const std::string& folderPath, FoundPaths::Node folderNode, std::string_view name,
+                                      ino_t inode, bool folder)
 {
     if (!active()) return Verdict::List;
     // The listing's identity is all it takes: no system call, no copy (ages come after the walk).
@@ -116,8 +116,8 @@ void ScanKeeper::keepByAge(FoundPaths& foundFolders, FoundPaths& foundFiles, con
     });
 }
 
-void ScanKeeper::prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
-                       const std::vector<OpenRoot>& roots, AgeReasons ages)
+void ScanKeeper::prune(FoundPaths& foundFolders, FoundPaths& foundFiles, const std::vector<OpenRoot>& roots,
+                       AgeReasons ages)
 {
     // Nothing found and nothing to record: no lock could take anything out (nor is the lock
     // table read), and there is no age to judge.

@@ -4,9 +4,9 @@
 #include "AgeCheck.h"
 #include "KeepRule.h"
 
+#include <sys/types.h>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -54,9 +54,9 @@ public:
     void beginFolder(const EntryId& identity, FoundPaths::Node node);
 
     enum class Verdict {
-        List,         // found as usual
-        KeepInside,   // a folder that stays but is still searched: its own entries are judged alone
-        Keep,         // a file that stays
+        List,        // found as usual
+        KeepInside,  // a folder that stays but is still searched: its own entries are judged alone
+        Keep,        // a file that stays
     };
     // An entry of the folder last begun (folderPath ends with "/"; folderNode is its node in
     // the found lists' tree). A folder judged KeepInside is then given its own node by
@@ -74,8 +74,8 @@ public:
     // age reasons the walk read already; the rest are read here. The lists share one tree, the
     // one whose nodes judge() was given; what stays is marked by node, so that no path is made
     // for it whatever the depth.
-    void prune(FoundPaths& foundFolders, FoundPaths& foundFiles,
-               const std::vector<OpenRoot>& roots, AgeReasons ages = {});
+    void prune(FoundPaths& foundFolders, FoundPaths& foundFiles, const std::vector<OpenRoot>& roots,
+               AgeReasons ages = {});
 
     // What prune left out, entry by entry as "list --kept" names them (a locked folder is one).
     const KeptCounts& counts() const { return counts_; }
@@ -90,7 +90,7 @@ private:
 
     const KeepRule* rule_;
     std::vector<KeptEntry>* kept_;
-    dev_t device_ = 0;                                        // of the folder last begun
+    dev_t device_ = 0;  // of the folder last begun
     // The first folders begun: each its identity and node.
     std::vector<std::pair<EntryId, FoundPaths::Node>> listed_;
     std::vector<FoundPaths::Node> lockedLater_;  // folders begun after those, that are locked
@@ -99,7 +99,7 @@ private:
     std::vector<char> stays_;
     std::vector<char> holders_;
     bool anyStays_ = false;
-    std::vector<std::string> inUse_;                          // entries judged in use (few: what is open)
+    std::vector<std::string> inUse_;  // entries judged in use (few: what is open)
     KeptCounts counts_;
 };
 

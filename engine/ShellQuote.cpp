@@ -72,18 +72,32 @@ void ForEachPiece(std::string_view text, Visit visit)
 void AppendEscaped(std::string& out, unsigned char c)
 {
     switch (c) {
-    case '\a': out += "\\a"; return;
-    case '\b': out += "\\b"; return;
-    case '\t': out += "\\t"; return;
-    case '\n': out += "\\n"; return;
-    case '\v': out += "\\v"; return;
-    case '\f': out += "\\f"; return;
-    case '\r': out += "\\r"; return;
-    default:
-        out += '\\';
-        out += static_cast<char>('0' + ((c >> 6) & 7));
-        out += static_cast<char>('0' + ((c >> 3) & 7));
-        out += static_cast<char>('0' + (c & 7));
+        case '\a':
+            out += "\\a";
+            return;
+        case '\b':
+            out += "\\b";
+            return;
+        case '\t':
+            out += "\\t";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\v':
+            out += "\\v";
+            return;
+        case '\f':
+            out += "\\f";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        default:
+            out += '\\';
+            out += static_cast<char>('0' + ((c >> 6) & 7));
+            out += static_cast<char>('0' + ((c >> 3) & 7));
+            out += static_cast<char>('0' + (c & 7));
     }
 }
 
@@ -92,9 +106,7 @@ void AppendEscaped(std::string& out, unsigned char c)
 bool NeedsShellEscape(std::string_view name)
 {
     bool needs = false;
-    ForEachPiece(name, [&needs](std::string_view piece, bool escape) {
-        needs = needs || escape || piece == "\\";
-    });
+    ForEachPiece(name, [&needs](std::string_view piece, bool escape) { needs = needs || escape || piece == "\\"; });
     return needs;
 }
 

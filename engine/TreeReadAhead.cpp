@@ -4,14 +4,13 @@
 #include "FolderChain.h"
 #include "WorkThreads.h"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <new>
-#include <sys/stat.h>
 
 namespace scratchwell {
 
-TreeReadAhead::TreeReadAhead(int root, Enters enters, Skips skips, unsigned readers, bool stamps,
-                             const KeepRule* ages)
+TreeReadAhead::TreeReadAhead(int root, Enters enters, Skips skips, unsigned readers, bool stamps, const KeepRule* ages)
     : root_(root),
       enters_(std::move(enters)),
       skips_(std::move(skips)),
@@ -130,7 +129,8 @@ void TreeReadAhead::readFolders()
         if (fd < 0) {
             // Out of descriptors with several chains open: the scan's own chain may still do.
             if (OutOfDescriptors(errno)) folder->unread = true;
-            else folder->error = errno;
+            else
+                folder->error = errno;
         } else {
             read(fd, *folder, relative, entered);
             // Its listing failed for want of a descriptor, not for the folder: the scan reads

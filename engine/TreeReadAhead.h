@@ -40,8 +40,8 @@ public:
         FolderIdentity identity;
     };
     struct Folder {
-        int error = 0;  // errno when the folder could not be opened; nothing else is set then
-        bool unread = false;  // no descriptor to be had here: the scan reads it itself
+        int error = 0;            // errno when the folder could not be opened; nothing else is set then
+        bool unread = false;      // no descriptor to be had here: the scan reads it itself
         bool identified = false;  // its own identity was read
         FolderIdentity identity;
         FolderListing listing;
@@ -87,18 +87,18 @@ private:
     bool stamps_;
     const KeepRule* ages_;
     std::mutex lock_;
-    std::condition_variable work_;  // readers wait for folders to read
-    std::condition_variable done_;  // the walk waits for a folder read
+    std::condition_variable work_;    // readers wait for folders to read
+    std::condition_variable done_;    // the walk waits for a folder read
     std::vector<std::string> queue_;  // still to read; the next one last
     std::unordered_map<std::string, std::unique_ptr<Folder>> read_;
     std::unordered_set<std::string> asked_;  // asked for and not taken yet
-    std::string waitingFor_;  // the folder the walk waits for, if any
+    std::string waitingFor_;                 // the folder the walk waits for, if any
     // Folders read and not taken yet, beyond which the readers wait for the walk (unless it
     // waits for one not read yet): they need not hold the whole tree at once.
     static constexpr std::size_t MostAhead = 256;
     unsigned busy_ = 0;
     bool stopping_ = false;
-    bool outOfMemory_ = false;  // a reader ran out: the readers stop, the walk throws
+    bool outOfMemory_ = false;           // a reader ran out: the readers stop, the walk throws
     std::vector<std::jthread> readers_;  // last: joined before the rest goes
 };
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TreeWatch.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <tuple>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <tuple>
 
 namespace scratchwell {
 
@@ -18,8 +18,8 @@ namespace {
 
 // Everything that changes a folder's names, its times or its entries' attributes (a folder
 // closed to the user is one of them), and the folder itself going away or moving.
-constexpr std::uint32_t Changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF |
-                                  IN_MOVE_SELF;
+constexpr std::uint32_t Changes =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
 constexpr std::size_t UnknownBudget = 4096;
 
 bool Before(const FolderIdentity& a, const FolderIdentity& b)
@@ -144,8 +144,9 @@ bool TreeWatch::arm(const std::vector<Folder>& folders)
     next.reserve(folders.size());
     std::string path;
     for (const Folder& folder : folders) {
-        const auto known = std::lower_bound(watches_.begin(), watches_.end(), folder.identity,
-                                            [](const Watch& w, const FolderIdentity& id) { return Before(w.identity, id); });
+        const auto known =
+            std::lower_bound(watches_.begin(), watches_.end(), folder.identity,
+                             [](const Watch& w, const FolderIdentity& id) { return Before(w.identity, id); });
         if (known != watches_.end() && known->identity == folder.identity) {
             // Watched since before the scan read it: a change since would be in the queue.
             next.push_back(*known);
@@ -179,8 +180,9 @@ bool TreeWatch::arm(const std::vector<Folder>& folders)
     std::sort(next.begin(), next.end(), [](const Watch& a, const Watch& b) { return Before(a.identity, b.identity); });
     // Watches of folders no longer in the tree.
     for (const Watch& old : watches_) {
-        const auto kept = std::lower_bound(next.begin(), next.end(), old.identity,
-                                           [](const Watch& w, const FolderIdentity& id) { return Before(w.identity, id); });
+        const auto kept =
+            std::lower_bound(next.begin(), next.end(), old.identity,
+                             [](const Watch& w, const FolderIdentity& id) { return Before(w.identity, id); });
         if (kept != next.end() && kept->wd == old.wd) continue;
         ::inotify_rm_watch(fd_, old.wd);
         removed_.push_back(old.wd);

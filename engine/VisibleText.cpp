@@ -26,14 +26,20 @@ QString VisibleText(const QString& text)
             continue;
         }
         switch (c.unicode()) {
-        case u'\n': out += QLatin1String("\\n"); break;
-        case u'\t': out += QLatin1String("\\t"); break;
-        case u'\r': out += QLatin1String("\\r"); break;
-        default: {
-            const auto code = static_cast<uint>(c.unicode());
-            out += code < 0x100 ? QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'))
-                                : QStringLiteral("\\u%1").arg(code, 4, 16, QLatin1Char('0'));
-        }
+            case u'\n':
+                out += QLatin1String("\\n");
+                break;
+            case u'\t':
+                out += QLatin1String("\\t");
+                break;
+            case u'\r':
+                out += QLatin1String("\\r");
+                break;
+            default: {
+                const auto code = static_cast<uint>(c.unicode());
+                out += code < 0x100 ? QStringLiteral("\\x%1").arg(code, 2, 16, QLatin1Char('0'))
+                                    : QStringLiteral("\\u%1").arg(code, 4, 16, QLatin1Char('0'));
+            }
         }
     }
     return out;

@@ -1,25 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WatchedFolder.h"
 
-#include <algorithm>
-#include <array>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 namespace scratchwell {
 
 namespace {
 
-constexpr std::array SystemFolders{"/usr", "/etc",  "/var",  "/home", "/boot",  "/bin",  "/sbin",
-                                   "/opt", "/srv",  "/root", "/dev",  "/proc",  "/sys",  "/run",
-                                   "/mnt", "/media", "/snap", "/lib", "/lib32", "/lib64", "/libx32"};
+constexpr std::array SystemFolders{"/usr", "/etc",   "/var",  "/home", "/boot",  "/bin",   "/sbin",
+                                   "/opt", "/srv",   "/root", "/dev",  "/proc",  "/sys",   "/run",
+                                   "/mnt", "/media", "/snap", "/lib",  "/lib32", "/lib64", "/libx32"};
 
 // The kernel follows at most 40 links while resolving one path; so do we.
 constexpr int LinkLimit = 40;
@@ -53,7 +53,7 @@ std::vector<std::string> HomeFolders()
         }
     };
     add(std::getenv("HOME"));
-    passwd entry {};
+    passwd entry{};
     passwd* found = nullptr;
     std::vector<char> buffer(16384);
     if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
@@ -155,8 +155,7 @@ int ForbiddenFolderRule(const std::string& resolved, const FolderIdentity& ident
     FolderIdentity other;
     if (resolved == "/" || (IdentityOfPath("/", other) && other.sameFolder(identity))) return RefusedRootFolder;
     for (const std::string& home : HomeFolders()) {
-        if (resolved == home || (home.starts_with(resolved) && home[resolved.size()] == '/'))
-            return RefusedHomeFolder;
+        if (resolved == home || (home.starts_with(resolved) && home[resolved.size()] == '/')) return RefusedHomeFolder;
     }
     const ForbiddenFolders forbidden = ReadForbiddenFolders();
     if (std::any_of(forbidden.home.begin(), forbidden.home.end(),
@@ -224,7 +223,7 @@ OpenedFolder OpenWatchedFolder(std::string_view path)
             return refuse(error);
         }
         if (S_ISLNK(st.st_mode)) {
-            std::array<char, PATH_MAX> target {};
+            std::array<char, PATH_MAX> target{};
             const ssize_t length = ::readlinkat(fd, "", target.data(), target.size());
             const int error = errno;
             ::close(fd);

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 namespace scratchwell {
 
 // Why a folder is refused, besides the errno values (which are all positive).
 enum RefusalCause : int {
-    RefusedLinkOwner = -1,     // reached through a link that neither the user nor root owns
+    RefusedLinkOwner = -1,  // reached through a link that neither the user nor root owns
     RefusedRootFolder = -2,
     RefusedHomeFolder = -3,    // the home folder, or a folder that holds it
     RefusedSystemFolder = -4,  // one of the top-level system folders
@@ -48,8 +48,8 @@ ForbiddenFolders ReadForbiddenFolders();
 
 // A watched folder opened for a scan or a clear.
 struct OpenedFolder {
-    int fd = -1;           // owned by the caller; -1 when refused
-    int refusal = 0;       // 0, an errno, or a RefusalCause
+    int fd = -1;      // owned by the caller; -1 when refused
+    int refusal = 0;  // 0, an errno, or a RefusalCause
     FolderIdentity identity;
     std::string resolved;  // the folder's path without links, "." or ".." ("/" for the root)
 };

@@ -20,8 +20,7 @@ using ThreadFactory = std::function<std::jthread(ThreadWork)>;
 
 // Starts up to count threads, each running work. Fewer, or none, when the system refuses
 // a thread: the caller then does the work with what it got.
-std::vector<std::jthread> StartThreads(std::size_t count, const ThreadWork& work,
-                                       const ThreadFactory& factory = {});
+std::vector<std::jthread> StartThreads(std::size_t count, const ThreadWork& work, const ThreadFactory& factory = {});
 
 // Runs work(piece) for every piece in [0, pieces) on the calling thread and up to
 // threads - 1 others, and returns when all are done. What threads cannot be had, the
@@ -36,7 +35,8 @@ std::jthread StartOrRun(Work work, const ThreadFactory& factory = {})
 {
     // Shared, so that the work is still at hand when no thread can be made.
     auto shared = std::make_shared<Work>(std::move(work));
-    std::vector<std::jthread> started = StartThreads(1, [shared](std::stop_token stop) { (*shared)(std::move(stop)); }, factory);
+    std::vector<std::jthread> started = StartThreads(
+        1, [shared](std::stop_token stop) { (*shared)(std::move(stop)); }, factory);
     if (started.empty()) {
         (*shared)(std::stop_token());
         return {};

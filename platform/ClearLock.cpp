@@ -4,9 +4,9 @@
 #include <QByteArray>
 #include <QFile>
 
-#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <chrono>
 #include <thread>
 
 namespace scratchwell {
@@ -40,9 +40,12 @@ ClearLock::ClearLock() : lock_(MakeLock()) {}
 ClearLock::Result ClearLock::tryAcquire()
 {
     switch (lock_.tryAcquire()) {
-    case InstanceLock::Result::Held: return Result::Held;
-    case InstanceLock::Result::Taken: return Result::Taken;
-    case InstanceLock::Result::Unavailable: break;
+        case InstanceLock::Result::Held:
+            return Result::Held;
+        case InstanceLock::Result::Taken:
+            return Result::Taken;
+        case InstanceLock::Result::Unavailable:
+            break;
     }
     return Result::Unavailable;
 }

@@ -16,10 +16,10 @@ enum class MessageAnswer { Ok, Yes, No };
 
 struct OpenFileRequest {
     QString title;
-    QStringList filters;        // "Sound Files (*.wav)", "All Files (*)"
-    int selectedFilter = 0;     // index into filters
-    QString defaultSuffix;      // without dot, e.g. "wav"
-    QString fileName;           // the file the dialog opens on; may be empty
+    QStringList filters;     // "Sound Files (*.wav)", "All Files (*)"
+    int selectedFilter = 0;  // index into filters
+    QString defaultSuffix;   // without dot, e.g. "wav"
+    QString fileName;        // the file the dialog opens on; may be empty
 };
 
 // Every message box, input box and picker the windows show goes through here, so tests
@@ -28,8 +28,8 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    virtual MessageAnswer messageBox(QWidget* owner, const QString& text, const QString& title,
-                                     MessageIcon icon, MessageButtons buttons) = 0;
+    virtual MessageAnswer messageBox(QWidget* owner, const QString& text, const QString& title, MessageIcon icon,
+                                     MessageButtons buttons) = 0;
     // The typed text, or empty text when the user cancels.
     virtual QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
                              const QString& defaultText) = 0;

@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QStandardPaths>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <string>
 #include <utility>
 
 namespace scratchwell {

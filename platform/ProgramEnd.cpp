@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProgramEnd.h"
 
-#include <cstdio>
 #include <unistd.h>
+#include <cstdio>
 
 namespace scratchwell {
 

@@ -4,9 +4,9 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
 
 namespace scratchwell {
 
@@ -27,7 +27,8 @@ namespace {
 
 bool SameFile(const QByteArray& a, const QByteArray& b)
 {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     return ::stat(a.constData(), &sa) == 0 && ::stat(b.constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }

@@ -3,6 +3,7 @@
 
 #include "WindowHelpers.h"
 
+#include <xcb/xcb.h>
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -12,7 +13,6 @@
 #include <QGuiApplication>
 #include <cstdlib>
 #include <string>
-#include <xcb/xcb.h>
 
 namespace scratchwell {
 
@@ -76,8 +76,8 @@ bool HearStructure(xcb_connection_t* connection, xcb_window_t window)
     if (attributes == nullptr) return false;
     const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     std::free(attributes);
-    xcb_generic_error_t* error =
-        xcb_request_check(connection, xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask));
+    xcb_generic_error_t* error = xcb_request_check(
+        connection, xcb_change_window_attributes_checked(connection, window, XCB_CW_EVENT_MASK, &mask));
     std::free(error);
     return error == nullptr;
 }
@@ -121,7 +121,8 @@ void QtDesktop::WatchXEmbed()
     const xcb_window_t root = RootWindow(connection, DisplayScreen());
     trayAtom_ = InternAtom(connection, "_NET_SYSTEM_TRAY_S" + std::to_string(DisplayScreen()));
     managerAtom_ = InternAtom(connection, "MANAGER");
-    if (root == XCB_NONE || trayAtom_ == XCB_ATOM_NONE || managerAtom_ == XCB_ATOM_NONE || !HearStructure(connection, root)) {
+    if (root == XCB_NONE || trayAtom_ == XCB_ATOM_NONE || managerAtom_ == XCB_ATOM_NONE ||
+        !HearStructure(connection, root)) {
         trayAtom_ = 0;
         return;
     }
@@ -150,19 +151,19 @@ bool QtDesktop::nativeEventFilter(const QByteArray& eventType, void* message, qi
     if (eventType != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & ~0x80) {
-    case XCB_CLIENT_MESSAGE: {
-        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-        if (client->type == managerAtom_ && client->format == 32 && client->data.data32[1] == trayAtom_)
-            TrayOwnerChanged();
-        break;
-    }
-    case XCB_DESTROY_NOTIFY: {
-        const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
-        if (trayOwner_ != XCB_NONE && destroyed->window == trayOwner_) TrayOwnerChanged();
-        break;
-    }
-    default:
-        break;
+        case XCB_CLIENT_MESSAGE: {
+            const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+            if (client->type == managerAtom_ && client->format == 32 && client->data.data32[1] == trayAtom_)
+                TrayOwnerChanged();
+            break;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+            if (trayOwner_ != XCB_NONE && destroyed->window == trayOwner_) TrayOwnerChanged();
+            break;
+        }
+        default:
+            break;
     }
     return false;
 }
@@ -199,9 +200,8 @@ bool QtDesktop::StatusNotifierHostPresent()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || bus.interface() == nullptr) return false;
     if (!bus.interface()->isServiceRegistered(WatcherService)) return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(WatcherService, WatcherPath,
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        WatcherService, WatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << WatcherService << QStringLiteral("IsStatusNotifierHostRegistered");
     const QDBusMessage reply = bus.call(get, QDBus::Block, DBusTimeoutMilliseconds);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;

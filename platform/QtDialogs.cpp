@@ -3,17 +3,17 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
-#include <QSpacerItem>
-#include <algorithm>
-#include <QScreen>
-#include <QWidget>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
+#include <QWidget>
+#include <algorithm>
 
 namespace scratchwell {
 
@@ -25,24 +25,27 @@ constexpr int TitleBarButtonsRoom = 140;
 QMessageBox::Icon toQt(MessageIcon icon)
 {
     switch (icon) {
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Error: return QMessageBox::Critical;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::None: break;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Error:
+            return QMessageBox::Critical;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
 
 }  // namespace
 
-MessageAnswer QtDialogs::messageBox(QWidget* owner, const QString& text, const QString& title,
-                                    MessageIcon icon, MessageButtons buttons)
+MessageAnswer QtDialogs::messageBox(QWidget* owner, const QString& text, const QString& title, MessageIcon icon,
+                                    MessageButtons buttons)
 {
     QMessageBox box(toQt(icon), title, text,
-                    buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No
-                                                     : QMessageBox::Ok,
-                    owner);
+                    buttons == MessageButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     // Read by a screen reader as the box opens: its title as its name, its text with it.
     box.setAccessibleName(title);
@@ -52,7 +55,8 @@ MessageAnswer QtDialogs::messageBox(QWidget* owner, const QString& text, const Q
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
         const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
         const int limit = screen != nullptr ? screen->availableGeometry().width() * 3 / 5 : 800;
-        const int titleWidth = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont)).horizontalAdvance(title);
+        const int titleWidth =
+            QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont)).horizontalAdvance(title);
         const int wanted = std::min(limit, titleWidth + TitleBarButtonsRoom);
         grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
@@ -62,12 +66,10 @@ MessageAnswer QtDialogs::messageBox(QWidget* owner, const QString& text, const Q
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
-QString QtDialogs::inputBox(QWidget* owner, const QString& prompt, const QString& title,
-                            const QString& defaultText)
+QString QtDialogs::inputBox(QWidget* owner, const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    const QString text = QInputDialog::getText(owner, title, prompt, QLineEdit::Normal, defaultText, &ok);
     return ok ? text : QString();
 }
 

@@ -28,10 +28,12 @@ struct QtServices {
                 std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
                 return;
             }
-            dialogs.messageBox(nullptr,
-                               QCoreApplication::translate("QtServices", "The settings could NOT be saved!!\n\nCause: ") + reason +
-                                   QStringLiteral("..."),
-                               QCoreApplication::translate("QtServices", "Scratchwell - Error:"), MessageIcon::Error, MessageButtons::Ok);
+            dialogs.messageBox(
+                nullptr,
+                QCoreApplication::translate("QtServices", "The settings could NOT be saved!!\n\nCause: ") + reason +
+                    QStringLiteral("..."),
+                QCoreApplication::translate("QtServices", "Scratchwell - Error:"), MessageIcon::Error,
+                MessageButtons::Ok);
         });
     }
     QtServices(const QtServices&) = delete;

@@ -6,15 +6,15 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <string>
 #include <ctime>
-#include <time.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
 #include <vector>
 
 namespace scratchwell {
@@ -51,7 +51,7 @@ void RemoveAbandonedLock(const QString& fileName)
     constexpr long abandonedAfterMs = 2000;
     const QByteArray lock = QFile::encodeName(fileName + QStringLiteral(".lock"));
     const auto ageMs = [](const timespec& then) {
-        timespec now {};
+        timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         return (now.tv_sec - then.tv_sec) * 1000L + (now.tv_nsec - then.tv_nsec) / 1000000L;
     };
@@ -81,8 +81,7 @@ QSettings& QtSettingsStore::settingsFor(const QString& application) const
 {
     auto& slot = files_[application];
     if (!slot) {
-        slot = std::make_shared<QSettings>(QSettings::IniFormat, QSettings::UserScope, application,
-                                           application);
+        slot = std::make_shared<QSettings>(QSettings::IniFormat, QSettings::UserScope, application, application);
         slot->setAtomicSyncRequired(true);
     }
     return *slot;
@@ -116,8 +115,7 @@ void QtSettingsStore::write(const QString& application, const QString& section, 
     }
     const int error = WriteErrorOf(settings.fileName());
     // Back to what the file holds; a fresh QSettings then reads it and reports anew.
-    if (before.isValid())
-        settings.setValue(name, before);
+    if (before.isValid()) settings.setValue(name, before);
     else
         settings.remove(name);
     files_.remove(application);

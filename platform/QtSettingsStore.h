@@ -21,8 +21,7 @@ public:
 
     QString read(const QString& application, const QString& section, const QString& key,
                  const QString& defaultValue) const override;
-    void write(const QString& application, const QString& section, const QString& key,
-               const QString& value) override;
+    void write(const QString& application, const QString& section, const QString& key, const QString& value) override;
     int keyCount(const QString& application, const QString& section) const override;
 
     // Where the file of an application lives (for tests and diagnostics).

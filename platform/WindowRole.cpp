@@ -31,8 +31,8 @@ void SpeakAsWindow(QWidget* widget)
     widget->setProperty(MarkProperty, true);
     // A window's interface is made while the window is constructed, before the mark: the
     // one made then goes, and the next query makes this one.
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget); made != nullptr &&
-                                                                                   made->role() != QAccessible::Window)
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget);
+        made != nullptr && made->role() != QAccessible::Window)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 

@@ -35,10 +35,14 @@ QString escapeValue(const QString& text)
     QString out;
     for (QChar c : text) {
         if (c == u'\\') out += QStringLiteral("\\\\");
-        else if (c == u'\n') out += QStringLiteral("\\n");
-        else if (c == u'\t') out += QStringLiteral("\\t");
-        else if (c == u'\r') out += QStringLiteral("\\r");
-        else out += c;
+        else if (c == u'\n')
+            out += QStringLiteral("\\n");
+        else if (c == u'\t')
+            out += QStringLiteral("\\t");
+        else if (c == u'\r')
+            out += QStringLiteral("\\r");
+        else
+            out += c;
     }
     return out;
 }
@@ -54,10 +58,14 @@ QString unescapeValue(const QString& text)
         }
         const QChar next = text.at(++i);
         if (next == u's') out += u' ';
-        else if (next == u'n') out += u'\n';
-        else if (next == u't') out += u'\t';
-        else if (next == u'r') out += u'\r';
-        else out += next;  // "\\" and anything unknown
+        else if (next == u'n')
+            out += u'\n';
+        else if (next == u't')
+            out += u'\t';
+        else if (next == u'r')
+            out += u'\r';
+        else
+            out += next;  // "\\" and anything unknown
     }
     return out;
 }
@@ -66,8 +74,7 @@ QString unescapeValue(const QString& text)
 
 XdgAutostartStore::XdgAutostartStore(QString configHome) : configHome_(std::move(configHome))
 {
-    if (configHome_.isEmpty())
-        configHome_ = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (configHome_.isEmpty()) configHome_ = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
 }
 
 QString XdgAutostartStore::entryPath() const

@@ -9,12 +9,12 @@
 
 #include <utility>
 
-#include <cerrno>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
 
 extern char** environ;
 
@@ -39,10 +39,13 @@ int openProcessDescriptor(pid_t pid)
 int resultOfPathError(int error)
 {
     switch (error) {
-    case ELOOP:
-    case ENAMETOOLONG: return InvalidPath;
-    case EACCES: return ProtectionError;
-    default: return FileNotFound;
+        case ELOOP:
+        case ENAMETOOLONG:
+            return InvalidPath;
+        case EACCES:
+            return ProtectionError;
+        default:
+            return FileNotFound;
     }
 }
 
@@ -51,10 +54,14 @@ int resultOfStatus(int status)
 {
     if (!WIFEXITED(status)) return NoApplication;
     switch (WEXITSTATUS(status)) {
-    case 0: return Started;
-    case 1: return InvalidPath;     // xdg-open refused the argument
-    case 2: return FileNotFound;
-    default: return NoApplication;  // 3: no tool to open it; 4: the opening failed
+        case 0:
+            return Started;
+        case 1:
+            return InvalidPath;  // xdg-open refused the argument
+        case 2:
+            return FileNotFound;
+        default:
+            return NoApplication;  // 3: no tool to open it; 4: the opening failed
     }
 }
 
@@ -66,9 +73,11 @@ int resultOfStatus(int status)
 // watch is never touched after it.
 class ChildWatch final : public QObject {
 public:
-    ChildWatch(pid_t pid, int pidfd, QObject* context, Shell::Finished finished,
-               std::chrono::milliseconds startedAfter)
-        : QObject(QCoreApplication::instance()), pid_(pid), pidfd_(pidfd), context_(context),
+    ChildWatch(pid_t pid, int pidfd, QObject* context, Shell::Finished finished, std::chrono::milliseconds startedAfter)
+        : QObject(QCoreApplication::instance()),
+          pid_(pid),
+          pidfd_(pidfd),
+          context_(context),
           finished_(std::move(finished))
     {
         if (pidfd_ >= 0) {

@@ -19,8 +19,7 @@ inline QString RoleName(QAccessible::Role role)
 }
 
 // Every interface below root, depth first, root included; visit returns false to stop.
-inline void Walk(QAccessibleInterface* root, const std::function<bool(QAccessibleInterface*)>& visit,
-                 int depth = 0)
+inline void Walk(QAccessibleInterface* root, const std::function<bool(QAccessibleInterface*)>& visit, int depth = 0)
 {
     if (root == nullptr || !root->isValid() || depth > 12) return;
     if (!visit(root)) return;

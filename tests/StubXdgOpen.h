@@ -16,11 +16,16 @@ public:
         const QByteArray dir = QFile::encodeName(m_dir.path());
         QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
         if (!script.open(QIODevice::WriteOnly)) qFatal("cannot write the xdg-open stub");
-        script.write("#!/bin/sh\n"
-                     "printf '%s' \"$1\" > '" + dir + "/argument.part' && mv '" + dir + "/argument.part' '" + dir +
-                     "/argument'\n" + then + "\n"
-                     "touch '" + dir + "/ended'\n"
-                     "exit " + QByteArray::number(exitCode) + "\n");
+        script.write(
+            "#!/bin/sh\n"
+            "printf '%s' \"$1\" > '" +
+            dir + "/argument.part' && mv '" + dir + "/argument.part' '" + dir + "/argument'\n" + then +
+            "\n"
+            "touch '" +
+            dir +
+            "/ended'\n"
+            "exit " +
+            QByteArray::number(exitCode) + "\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", dir + ':' + m_oldPath);

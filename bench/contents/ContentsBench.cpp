@@ -12,8 +12,8 @@
 #include "ContentsModel.h"
 #include "FileSizes.h"
 #include "FolderOps.h"
-#include "TypeNames.h"
 #include "QtServices.h"
+#include "TypeNames.h"
 #include "codeMain.h"
 #include "frmMore.h"
 
@@ -87,7 +87,7 @@ double median(std::vector<double> values)
 
 double peakMiB()
 {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
@@ -134,7 +134,9 @@ int main(int argc, char** argv)
     // The MIME database is read once per process, at the first type name asked for.
     QElapsedTimer mimeTimer;
     mimeTimer.start();
-    { TypeNames warmUp; }
+    {
+        TypeNames warmUp;
+    }
     const double mimeLoad = static_cast<double>(mimeTimer.nsecsElapsed()) / 1e6;
 
     std::vector<double> listings, textSorts, sizeSorts;
@@ -185,7 +187,6 @@ int main(int argc, char** argv)
         sizeReads.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     }
 
-
     // The same number of names that all fall under the "README*" pattern.
     const std::string readmeRoot = work + "/readme";
     ::mkdir(readmeRoot.c_str(), 0755);
@@ -211,22 +212,24 @@ int main(int argc, char** argv)
     const double firstListing = listings.front();
     listings.erase(listings.begin());
     const double listing = median(listings);
-    std::printf("tree: %zu files, %zu folders below %s\n", state.FoundFiles.size(), state.FoundFolders.size(), root.c_str());
+    std::printf("tree: %zu files, %zu folders below %s\n", state.FoundFiles.size(), state.FoundFolders.size(),
+                root.c_str());
     std::printf("runs: %d, medians\n", runs);
     std::printf("scan     ScanFolders                 %8.1f ms\n", scan);
     std::printf("once     MIME database load          %8.1f ms\n", mimeLoad);
     std::printf("listing  frmMore filled, first       %8.1f ms  (%zu rows)\n", firstListing, rows);
     std::printf("listing  frmMore filled, again       %8.1f ms\n", listing);
-    std::printf("ratio    listing / scan              %8.2f first, %.2f again   (goal <= 3)\n",
-                firstListing / scan, listing / scan);
+    std::printf("ratio    listing / scan              %8.2f first, %.2f again   (goal <= 3)\n", firstListing / scan,
+                listing / scan);
     std::printf("listing  README-N names, again       %8.1f ms  (ratio to the mixed names %.2f, goal <= 1.5)\n",
                 median(readmeListings), median(readmeListings) / listing);
     std::printf("  of it  ReadFileSizes, again        %8.1f ms\n", median(sizeReads));
     std::printf("  of it  TypeNames::ForFile          %8.1f ms\n", median(typeLookups));
     std::printf("sort     Filename (text)             %8.1f ms\n", median(textSorts));
     std::printf("sort     Size                        %8.1f ms\n", median(sizeSorts));
-    std::printf("peak memory  after the scans %.1f MiB, with the first window open %.1f MiB, after the listings %.1f MiB\n",
-                scanPeak, windowPeak, peakMiB());
+    std::printf(
+        "peak memory  after the scans %.1f MiB, with the first window open %.1f MiB, after the listings %.1f MiB\n",
+        scanPeak, windowPeak, peakMiB());
 
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);

@@ -12,14 +12,14 @@
 #include "KeepRule.h"
 #include "ScanCache.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <malloc.h>
 #include <string>
-#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -29,7 +29,7 @@ namespace {
 
 double CpuMs()
 {
-    timespec t {};
+    timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
@@ -59,7 +59,7 @@ std::size_t HeapInUse()
 
 double PeakMiB()
 {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
@@ -117,12 +117,13 @@ int main(int argc, char** argv)
         scan(&cache);
         // What the heap grew by, less the second pair of lists that scan made.
         const std::size_t cacheBytes = HeapInUse() - heapBeforeCache - (folders.heldBytes() + files.heldBytes());
-        std::printf("memory: the found lists %.1f MiB on the heap (%.1f MiB in their arrays, %.1f bytes per entry);"
-                    " the scan cache %.1f MiB more\n",
-                    MiB(heapLists), MiB(listBytes),
-                    static_cast<double>(listBytes) /
-                        static_cast<double>(std::max<std::size_t>(1, fullFolders.size() + fullFiles.size())),
-                    MiB(cacheBytes));
+        std::printf(
+            "memory: the found lists %.1f MiB on the heap (%.1f MiB in their arrays, %.1f bytes per entry);"
+            " the scan cache %.1f MiB more\n",
+            MiB(heapLists), MiB(listBytes),
+            static_cast<double>(listBytes) /
+                static_cast<double>(std::max<std::size_t>(1, fullFolders.size() + fullFiles.size())),
+            MiB(cacheBytes));
         folders.clear();
         files.clear();
     }

@@ -144,7 +144,8 @@ void makeTree(const QString& tool, const std::string& root)
 void printVisible(const char* what, double at)
 {
     if (at < 0) std::printf("%-46s never (done before it was due)\n", what);
-    else std::printf("%-46s %8.1f ms after the start\n", what, at);
+    else
+        std::printf("%-46s %8.1f ms after the start\n", what, at);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 namespace scratchwell::fakes {
 
-MessageAnswer FakeDialogs::messageBox(QWidget*, const QString& text, const QString& title,
-                                      MessageIcon icon, MessageButtons buttons)
+MessageAnswer FakeDialogs::messageBox(QWidget*, const QString& text, const QString& title, MessageIcon icon,
+                                      MessageButtons buttons)
 {
     shown.push_back({Kind::Message, text, title, icon, buttons, {}});
     if (onShown) onShown(shown.back());

@@ -16,17 +16,16 @@ public:
     enum class Kind { Message, Input, Folder, OpenFile };
     struct Shown {
         Kind kind;
-        QString text;   // message text, input prompt
+        QString text;  // message text, input prompt
         QString title;
         MessageIcon icon = MessageIcon::None;
         MessageButtons buttons = MessageButtons::Ok;
         OpenFileRequest fileRequest;  // for OpenFile
     };
 
-    MessageAnswer messageBox(QWidget* owner, const QString& text, const QString& title,
-                             MessageIcon icon, MessageButtons buttons) override;
-    QString inputBox(QWidget* owner, const QString& prompt, const QString& title,
-                     const QString& defaultText) override;
+    MessageAnswer messageBox(QWidget* owner, const QString& text, const QString& title, MessageIcon icon,
+                             MessageButtons buttons) override;
+    QString inputBox(QWidget* owner, const QString& prompt, const QString& title, const QString& defaultText) override;
     QString pickFolder(QWidget* owner, const QString& title) override;
     std::optional<QString> openFile(QWidget* owner, const OpenFileRequest& request) override;
 

@@ -63,7 +63,10 @@ public:
         if (removeFailure.isEmpty()) command.clear();
         return removeFailure;
     }
-    QString entryPath() const override { return QStringLiteral("/home/user/.config/autostart/org.scratchwell.Scratchwell.desktop"); }
+    QString entryPath() const override
+    {
+        return QStringLiteral("/home/user/.config/autostart/org.scratchwell.Scratchwell.desktop");
+    }
     QString command;
     QStringList calls;
     QString writeFailure;

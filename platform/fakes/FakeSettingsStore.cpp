@@ -12,8 +12,7 @@ QString FakeSettingsStore::read(const QString&, const QString& section, const QS
     return k == s->constEnd() ? defaultValue : *k;
 }
 
-void FakeSettingsStore::write(const QString&, const QString& section, const QString& key,
-                              const QString& value)
+void FakeSettingsStore::write(const QString&, const QString& section, const QString& key, const QString& value)
 {
     sections_[section][key] = value;
     writes.push_back({section, key, value});

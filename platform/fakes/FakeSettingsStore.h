@@ -21,8 +21,7 @@ public:
 
     QString read(const QString& application, const QString& section, const QString& key,
                  const QString& defaultValue) const override;
-    void write(const QString& application, const QString& section, const QString& key,
-               const QString& value) override;
+    void write(const QString& application, const QString& section, const QString& key, const QString& value) override;
     int keyCount(const QString& application, const QString& section) const override;
 
     // Sets a value without recording it as a write (test setup).

@@ -30,8 +30,7 @@ TEST(WindowSystemChoice, X11WhereverItIsReachableUnlessTheUserChose)
         {"tty session", "", "tty", "", "", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PreferredPlatform(c.qpaPlatform, c.sessionType, c.waylandDisplay, c.display), c.expected)
-            << c.name;
+        EXPECT_EQ(PreferredPlatform(c.qpaPlatform, c.sessionType, c.waylandDisplay, c.display), c.expected) << c.name;
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HoldingChild.h"
 
-#include <QDir>
-#include <functional>
+#include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <functional>
 
 namespace {
 
@@ -32,7 +32,8 @@ protected:
     }
 
     Outcome run(const QStringList& arguments, const QString& workingFolder = {},
-                const std::vector<std::pair<QString, QString>>& more = {}, const QString& program = SCRATCHWELL_CLI) const
+                const std::vector<std::pair<QString, QString>>& more = {},
+                const QString& program = SCRATCHWELL_CLI) const
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -66,7 +67,8 @@ protected:
             if (asNobody) ::setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
             ::dup2(err[1], 2);
             if (stdoutFd == -1) ::close(1);
-            else ::dup2(stdoutFd == -2 ? out[1] : stdoutFd, 1);
+            else
+                ::dup2(stdoutFd == -2 ? out[1] : stdoutFd, 1);
             if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
             std::vector<char*> argv{const_cast<char*>(SCRATCHWELL_CLI)};
             for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -154,11 +156,12 @@ TEST_F(CliTest, StatusPrintsTheTraySentence)
     makeFolder("empty");
     makeFolder("onlyFolders/x");
     makeFolder("onlyFolders/y");
-    for (const Case& c : std::vector<Case>{{{"status", "--folder", root + "empty"}, "Folders empty\n"},
-                                           {{"status", "--folder", root + "onlyFolders"}, " in 2 folder(s)\n"},
-                                           {{"status", "--folder", root + "V"}, "1 file(s)\n"},
-                                           {{"status", "--exclude", "TXT"}, "4 file(s) in 2 folder(s)\n"},
-                                           {{"status", "--exclude", "txt", "--exclude", "y"}, "3 file(s) in 2 folder(s)\n"}}) {
+    for (const Case& c :
+         std::vector<Case>{{{"status", "--folder", root + "empty"}, "Folders empty\n"},
+                           {{"status", "--folder", root + "onlyFolders"}, " in 2 folder(s)\n"},
+                           {{"status", "--folder", root + "V"}, "1 file(s)\n"},
+                           {{"status", "--exclude", "TXT"}, "4 file(s) in 2 folder(s)\n"},
+                           {{"status", "--exclude", "txt", "--exclude", "y"}, "3 file(s) in 2 folder(s)\n"}}) {
         const Outcome r = run(c.arguments);
         EXPECT_EQ(r.exitCode, 0) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(r.out, c.line) << c.arguments.join(' ').toStdString();
@@ -184,7 +187,8 @@ TEST_F(CliTest, ListPrintsFoldersThenFilesAsBytes)
     makeTwoWatchedFolders();
     configure({root + "W", root + "V"}, {"log"});
     const QByteArray r = QFile::encodeName(root);
-    const QByteArrayList expected = {r + "W/a/", r + "W/a/b/", r + "W/new\nline", r + "W/z.txt", r + "V/v", r + "W/a/b/y"};
+    const QByteArrayList expected = {r + "W/a/",    r + "W/a/b/", r + "W/new\nline",
+                                     r + "W/z.txt", r + "V/v",    r + "W/a/b/y"};
     QByteArrayList quoted = expected;
     quoted[2] = "'" + r + "W/new'$'\\n''line'";  // one line per entry
 
@@ -219,11 +223,8 @@ TEST_F(CliTest, NamesThatWouldForgeOutputAreQuoted)
     makeFile("W/plain name");
     makeFile("W/keep.log");
     const QByteArray w = QFile::encodeName(root) + "W/";
-    const QByteArrayList lines = {"'" + w + "'$'\\033'']0;owned'$'\\a''/'",
-                                  "'" + w + "back\\slash'",
-                                  w + "keep.log",
-                                  w + "plain name",
-                                  "'" + w + "x'$'\\n''forged'"};
+    const QByteArrayList lines = {"'" + w + "'$'\\033'']0;owned'$'\\a''/'", "'" + w + "back\\slash'", w + "keep.log",
+                                  w + "plain name", "'" + w + "x'$'\\n''forged'"};
     const Outcome list = run({"list", "--folder", root + "W"});
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_EQ(list.out, lines.join('\n') + '\n');
@@ -334,8 +335,9 @@ TEST_F(CliTest, OutOfMemoryIsAClearErrorAndRemovesNothing)
     }
     const QByteArray full = QString("%1 file(s) in %2 folder(s)\n").arg(Folders * FilesEach).arg(Folders).toUtf8();
     const auto limited = [&](int megabytes, const char* command) {
-        return run({"--as=" + QString::number(megabytes * 1000 * 1000), SCRATCHWELL_CLI, command, "--folder", root + "W"},
-                   {}, {}, "prlimit");
+        return run(
+            {"--as=" + QString::number(megabytes * 1000 * 1000), SCRATCHWELL_CLI, command, "--folder", root + "W"}, {},
+            {}, "prlimit");
     };
     bool ranOut = false;
     for (int megabytes = 200; megabytes >= 60 && !ranOut; megabytes -= 10) {
@@ -489,11 +491,13 @@ TEST_F(CliTest, WhatCouldNotBeRemovedOrListedIsNamedAndExitsWithOne)
     const Outcome status = runRaw({"status"}, -2, true);
     EXPECT_EQ(status.exitCode, 1);
     EXPECT_EQ(status.out, "2 file(s) in 2 folder(s)\n");
-    EXPECT_TRUE(status.err.contains(("cannot list '" + w + "closed/': Permission denied").c_str())) << status.err.toStdString();
+    EXPECT_TRUE(status.err.contains(("cannot list '" + w + "closed/': Permission denied").c_str()))
+        << status.err.toStdString();
 
     const Outcome clear = runRaw({"clear"}, -2, true);
     EXPECT_EQ(clear.exitCode, 1);
-    EXPECT_TRUE(clear.err.contains(("cannot remove '" + w + "theirs/f': Permission denied").c_str())) << clear.err.toStdString();
+    EXPECT_TRUE(clear.err.contains(("cannot remove '" + w + "theirs/f': Permission denied").c_str()))
+        << clear.err.toStdString();
     EXPECT_TRUE(exists("W/theirs/f"));
     EXPECT_TRUE(exists("W/closed/g"));
     EXPECT_FALSE(exists("W/mine"));
@@ -524,7 +528,8 @@ TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure)
     const std::string w = QFile::encodeName(root + "W").toStdString();
     const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    for (const auto& arguments : std::vector<std::vector<std::string>>{{"status", "--folder", w}, {"list", "--folder", w}, {"--help"}, {"--version"}}) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"status", "--folder", w}, {"list", "--folder", w}, {"--help"}, {"--version"}}) {
         for (const int fd : {full, -1}) {
             const Outcome r = runRaw(arguments, fd);
             EXPECT_EQ(r.exitCode, 1) << arguments.front() << " " << fd;
@@ -555,10 +560,11 @@ TEST_F(CliTest, ForbiddenAndRefusedFoldersAreErrorsAndNothingIsRemoved)
         int exitCode;
         const char* message;
     };
-    for (const Case& c : std::vector<Case>{{{"clear", "--folder", "/usr"}, 2, "System folders are never cleared"},
-                                           {{"clear", "--folder", "//"}, 2, "The root folder is never cleared"},
-                                           {{"status", "--folder", "/tmp/.."}, 2, "The root folder is never cleared"},
-                                           {{"clear", "--folder", root + "W", "--folder", "/etc/"}, 2, "refusing to watch '/etc/'"}}) {
+    for (const Case& c :
+         std::vector<Case>{{{"clear", "--folder", "/usr"}, 2, "System folders are never cleared"},
+                           {{"clear", "--folder", "//"}, 2, "The root folder is never cleared"},
+                           {{"status", "--folder", "/tmp/.."}, 2, "The root folder is never cleared"},
+                           {{"clear", "--folder", root + "W", "--folder", "/etc/"}, 2, "refusing to watch '/etc/'"}}) {
         const Outcome r = run(c.arguments);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
@@ -568,7 +574,8 @@ TEST_F(CliTest, ForbiddenAndRefusedFoldersAreErrorsAndNothingIsRemoved)
     if (!runningAsRoot()) return;
     makeFolder("victim");
     makeFile("victim/precious");
-    ASSERT_EQ(::symlink(QFile::encodeName(root + "victim").constData(), QFile::encodeName(root + "W/cache").constData()), 0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(root + "victim").constData(), QFile::encodeName(root + "W/cache").constData()), 0);
     ASSERT_EQ(::lchown(QFile::encodeName(root + "W/cache").constData(), 65534, 65534), 0);
     const Outcome r = run({"clear", "--folder", root + "W/cache", "--folder", root + "victim/../W"});
     EXPECT_EQ(r.exitCode, 1);
@@ -647,7 +654,8 @@ TEST_F(CliTest, WhatIsInUseIsNeitherCountedNorClearedAndListKeptSaysWhy)
     EXPECT_EQ(run({"status"}).out, "2 file(s)\n");
     EXPECT_EQ(run({"list"}).out, "'" + r + "W/new'$'\\n''line'\n" + r + "W/z.txt\n");
     EXPECT_EQ(run({"list", "--kept"}).out, "excluded\t" + r + "W/a/a.log\nopen\t" + r + "W/a/b/y\n");
-    EXPECT_EQ(run({"list", "--kept", "-0"}).out, "excluded\t" + r + "W/a/a.log" + '\0' + "open\t" + r + "W/a/b/y" + '\0');
+    EXPECT_EQ(run({"list", "--kept", "-0"}).out,
+              "excluded\t" + r + "W/a/a.log" + '\0' + "open\t" + r + "W/a/b/y" + '\0');
     EXPECT_EQ(run({"status", "--no-keep-open"}).out, "3 file(s) in 2 folder(s)\n");
 
     const Outcome cleared = run({"clear"});
@@ -727,8 +735,9 @@ TEST_F(CliTest, KeepNewerKeepsRecentEntriesAndOverridesTheSetting)
     EXPECT_EQ(run({"status", "--keep-newer", "0"}).out, "1 file(s)\n");
     const Outcome keptNewer = run({"clear"});
     EXPECT_EQ(keptNewer.exitCode, 0);
-    EXPECT_EQ(keptNewer.err,
-              "scratchwell-cli: kept 1 entry changed in the last 5 minutes; 'scratchwell-cli list --kept' lists them\n");
+    EXPECT_EQ(
+        keptNewer.err,
+        "scratchwell-cli: kept 1 entry changed in the last 5 minutes; 'scratchwell-cli list --kept' lists them\n");
     EXPECT_TRUE(exists("V/v"));
 
     configure({root + "V"});
@@ -763,7 +772,8 @@ protected:
         const QString log = out.path() + "/strace";
         QStringList command{"-f", "-qq", "-o", log, "-e", "trace=%stat,%lstat,%fstat,%%stat"};
         if (!namingTheTree) command.prepend("-c");
-        else command.prepend("-y");
+        else
+            command.prepend("-y");
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_CONFIG_HOME", config.path());
@@ -817,8 +827,8 @@ TEST_F(CliTest, HelpAndVersion)
 {
     const Outcome help = run({"--help"});
     EXPECT_EQ(help.exitCode, 0);
-    for (const char* word : {"status", "list", "clear", "--folder", "--exclude", "-0", "--kept", "--keep-newer",
-                             "--no-keep-open"})
+    for (const char* word :
+         {"status", "list", "clear", "--folder", "--exclude", "-0", "--kept", "--keep-newer", "--no-keep-open"})
         EXPECT_TRUE(help.out.contains(word)) << word;
     EXPECT_FALSE(help.out.contains("--help-all"));
     const Outcome version = run({"--version"});
@@ -851,9 +861,13 @@ TEST_F(CliTest, MessagesFollowTheLanguage)
     };
     const Case cases[] = {
         {{"frob"}, 2, "unknown command 'frob'", "unbekannter Befehl 'frob'"},
-        {{"status"}, 0, "ignoring watched folder 'relative/tmp': not an absolute path",
+        {{"status"},
+         0,
+         "ignoring watched folder 'relative/tmp': not an absolute path",
          "überwachter Ordner 'relative/tmp' wird übergangen: kein absoluter Pfad"},
-        {{"--help"}, 0, "Watch this folder instead of the configured ones",
+        {{"--help"},
+         0,
+         "Watch this folder instead of the configured ones",
          "Diesen Ordner statt der eingerichteten überwachen"},
     };
     for (const Case& c : cases) {

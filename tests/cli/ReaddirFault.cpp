@@ -3,15 +3,15 @@
 // $SCRATCHWELL_TEST_READDIR_FAIL fails with EIO once it has given
 // $SCRATCHWELL_TEST_READDIR_AFTER entries (counting "." and ".."), as a failing disk would;
 // so does getdents64 on a descriptor of it, counted from its last seek to the start.
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <limits.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 
 namespace {
 

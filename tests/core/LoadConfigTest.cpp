@@ -60,9 +60,15 @@ TEST(LoadConfig, EmptyOrZeroCountStoreResetsEverythingButStayOnTop)
             FakeSettingsStore store;
             // Everything but the count is present: none of it may be read.
             fill(store, keys::Options,
-                 {{"TempFolder1", "/t/"}, {"Validate", "1"}, {"SoundEnabled", "1"},
-                  {"SoundFile", "/s.wav"}, {"ShortTimerConst", "2000"}, {"ExclusionCount", "1"},
-                  {"Exclusion1", "tmp"}, {"Boot", "1"}, {"KeepOpenFiles", "0"},
+                 {{"TempFolder1", "/t/"},
+                  {"Validate", "1"},
+                  {"SoundEnabled", "1"},
+                  {"SoundFile", "/s.wav"},
+                  {"ShortTimerConst", "2000"},
+                  {"ExclusionCount", "1"},
+                  {"Exclusion1", "tmp"},
+                  {"Boot", "1"},
+                  {"KeepOpenFiles", "0"},
                   {"KeepNewerThanMinutes", "5"}});
             store.set(keys::StatusWindow, keys::StayOnTop, stayOnTop ? "0" : "1");
             if (folderCount) store.set(keys::Options, keys::FolderCount, *folderCount);
@@ -94,11 +100,21 @@ TEST(LoadConfig, FullStoreLoadsEveryField)
 {
     FakeSettingsStore store;
     fill(store, keys::Options,
-         {{"FolderCount", "2"}, {"TempFolder1", "/tmp/a b/"}, {"TempFolder2", "/var/tmp/ü/"},
-          {"Validate", "0"}, {"SoundEnabled", "1"}, {"SoundFile", "/snd/done.WAV"},
-          {"ShortTimerConst", "65000"}, {"LongTimerConst", "1000"}, {"LongTimerFileCount", "32760"},
-          {"ExclusionCount", "2"}, {"Exclusion1", "log"}, {"Exclusion2", "tmp"}, {"Boot", "1"},
-          {"KeepOpenFiles", "0"}, {"KeepNewerThanMinutes", "90"}});
+         {{"FolderCount", "2"},
+          {"TempFolder1", "/tmp/a b/"},
+          {"TempFolder2", "/var/tmp/ü/"},
+          {"Validate", "0"},
+          {"SoundEnabled", "1"},
+          {"SoundFile", "/snd/done.WAV"},
+          {"ShortTimerConst", "65000"},
+          {"LongTimerConst", "1000"},
+          {"LongTimerFileCount", "32760"},
+          {"ExclusionCount", "2"},
+          {"Exclusion1", "log"},
+          {"Exclusion2", "tmp"},
+          {"Boot", "1"},
+          {"KeepOpenFiles", "0"},
+          {"KeepNewerThanMinutes", "90"}});
     store.set(keys::StatusWindow, keys::StayOnTop, "1");
 
     codeMain state = dirtyState();
@@ -167,12 +183,9 @@ TEST(LoadConfig, SoundFileIsReadOnlyWhenSoundIsEnabled)
         QString expectedFile;
     };
     const std::vector<Case> cases = {
-        {"0", "/snd/a.wav", 0, ""},
-        {nullptr, "/snd/a.wav", 0, ""},
-        {"1", "/snd/a.wav", 1, "/snd/a.wav"},
-        {"1", nullptr, 1, "<None>"},
-        {"-1", "/snd/b.wav", -1, "/snd/b.wav"},  // any non-zero number enables it
-        {"yes", "/snd/c.wav", 0, ""},            // not a number: the default "0"
+        {"0", "/snd/a.wav", 0, ""},   {nullptr, "/snd/a.wav", 0, ""},         {"1", "/snd/a.wav", 1, "/snd/a.wav"},
+        {"1", nullptr, 1, "<None>"},  {"-1", "/snd/b.wav", -1, "/snd/b.wav"},  // any non-zero number enables it
+        {"yes", "/snd/c.wav", 0, ""},                                          // not a number: the default "0"
     };
     for (const Case& c : cases) {
         FakeSettingsStore store;
@@ -193,8 +206,8 @@ TEST(LoadConfig, StayOnTopReadsAsANonZeroNumber)
         bool expected;
     };
     const std::vector<Case> cases = {
-        {"1", true}, {"0", false}, {nullptr, false}, {"-1", true}, {" 1 ", true},
-        {"0.0", false}, {"2.5", true}, {"", false}, {"true", false}, {"nan", false},
+        {"1", true},    {"0", false},  {nullptr, false}, {"-1", true},    {" 1 ", true},
+        {"0.0", false}, {"2.5", true}, {"", false},      {"true", false}, {"nan", false},
     };
     for (const Case& c : cases) {
         FakeSettingsStore store;
@@ -213,7 +226,7 @@ TEST(LoadConfig, BadCountsAreBounded)
     struct Case {
         QString folderCount;
         QString exclusionCount;
-        int expectedFolders;     // -1: LoadConfig returns false
+        int expectedFolders;  // -1: LoadConfig returns false
         int expectedExclusions;
     };
     // The section below holds 6 keys besides the two counts, 8 in all.
@@ -229,14 +242,19 @@ TEST(LoadConfig, BadCountsAreBounded)
         {"32767", "2", 8, 2},
         {"99999999999999999999", "2", -1, 0},  // beyond 64 bits: not a number
         {"9223372036854775807", "2", 8, 2},
-        {" 2 ", " 1 ", 2, 1},                  // spaces around a number are harmless
+        {" 2 ", " 1 ", 2, 1},  // spaces around a number are harmless
     };
     for (const Case& c : cases) {
         FakeSettingsStore store;
         fill(store, keys::Options,
-             {{"FolderCount", c.folderCount}, {"TempFolder1", "/a/"}, {"TempFolder2", "/b/"},
-              {"TempFolder3", "/c/"}, {"ExclusionCount", c.exclusionCount}, {"Exclusion1", "x"},
-              {"Exclusion2", "y"}, {"Boot", "0"}});
+             {{"FolderCount", c.folderCount},
+              {"TempFolder1", "/a/"},
+              {"TempFolder2", "/b/"},
+              {"TempFolder3", "/c/"},
+              {"ExclusionCount", c.exclusionCount},
+              {"Exclusion1", "x"},
+              {"Exclusion2", "y"},
+              {"Boot", "0"}});
         codeMain state;
         const bool loaded = LoadConfig(state, store);
         const std::string label = (c.folderCount + " / " + c.exclusionCount).toStdString();
@@ -269,7 +287,7 @@ TEST(LoadConfig, BadNumbersReadTheirDefaults)
         {"SoundEnabled", "on", &codeMain::SoundEnabled, 0},
         {"LongTimerFileCount", "lots", &codeMain::LongTimerFileCount, 250},
         {"LongTimerFileCount", "12.5", &codeMain::LongTimerFileCount, 250},
-        {"LongTimerFileCount", "40000", &codeMain::LongTimerFileCount, 40000},  // no 16-bit limit
+        {"LongTimerFileCount", "40000", &codeMain::LongTimerFileCount, 40000},     // no 16-bit limit
         {"LongTimerFileCount", "3000000000", &codeMain::LongTimerFileCount, 250},  // beyond the field
         {"LongTimerFileCount", "0", &codeMain::LongTimerFileCount, 0},
         {"Boot", "maybe", &codeMain::Boot, 0},
@@ -313,7 +331,9 @@ TEST(LoadConfig, IntervalsThatDoNotParseOrAreNotPositiveReadTheirDefaults)
     for (const Case& c : cases) {
         FakeSettingsStore store;
         fill(store, keys::Options,
-             {{"FolderCount", "1"}, {"TempFolder1", "/t/"}, {"ShortTimerConst", c.stored},
+             {{"FolderCount", "1"},
+              {"TempFolder1", "/t/"},
+              {"ShortTimerConst", c.stored},
               {"LongTimerConst", c.stored}});
         codeMain state;
         ASSERT_TRUE(LoadConfig(state, store));

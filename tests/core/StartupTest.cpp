@@ -190,14 +190,12 @@ private slots:
             QCOMPARE(s.buttons, MessageButtons::YesNo);
         }
         // The question stands over the splash, with the hourglass still up.
-        QCOMPARE(f.log, (QStringList{"splash (busy)", "message Scratchwell - Important: (busy)",
-                                     "splash (busy)", "message Scratchwell - Important: (busy)",
-                                     "load status", "unload splash"}));
+        QCOMPARE(f.log, (QStringList{"splash (busy)", "message Scratchwell - Important: (busy)", "splash (busy)",
+                                     "message Scratchwell - Important: (busy)", "load status", "unload splash"}));
         using W = fakes::FakeSettingsStore::Write;
-        QCOMPARE(f.fake.settings.writes,
-                 (QVector<W>{{keys::Options, "FolderCount", "2"},
-                             {keys::Options, "TempFolder1", kept},
-                             {keys::Options, "TempFolder2", gone3}}));
+        QCOMPARE(f.fake.settings.writes, (QVector<W>{{keys::Options, "FolderCount", "2"},
+                                                     {keys::Options, "TempFolder1", kept},
+                                                     {keys::Options, "TempFolder2", gone3}}));
         QCOMPARE(f.fake.settings.value(keys::Options, "TempFolder3"), gone3);  // stale key left
         QCOMPARE(f.state.TempFolder, (QStringList{kept, gone3}));
     }
@@ -210,10 +208,9 @@ private slots:
         const QString watched = f.folder("new", true);
         f.windows.optionsAnswers.enqueue([&] { f.configure({watched}); });
         f.run();
-        QCOMPARE(f.log, (QStringList{"splash (busy)", "message Scratchwell - Important: (busy)",
-                                     "splash (busy)", "load options firstrun=1", "unload splash",
-                                     "message Scratchwell - Request:", "options", "splash (busy)",
-                                     "load status", "unload splash", "tray notice"}));
+        QCOMPARE(f.log, (QStringList{"splash (busy)", "message Scratchwell - Important: (busy)", "splash (busy)",
+                                     "load options firstrun=1", "unload splash", "message Scratchwell - Request:",
+                                     "options", "splash (busy)", "load status", "unload splash", "tray notice"}));
         QCOMPARE(f.fake.settings.value(keys::Options, "FolderCount"), QString("1"));
     }
 
@@ -307,8 +304,7 @@ private slots:
             f.windows.optionsAnswers.enqueue([&] {
                 // What OK writes comes before our own key.
                 f.fake.settings.write(keys::Application, keys::Options, keys::FolderCount, "1");
-                f.fake.settings.write(keys::Application, keys::Options, keys::numbered(keys::TempFolder, 1),
-                                      watched);
+                f.fake.settings.write(keys::Application, keys::Options, keys::numbered(keys::TempFolder, 1), watched);
             });
         } else {
             f.configure({watched});
@@ -316,8 +312,9 @@ private slots:
         f.windows.tray = tray;
         f.run(commandLine);
 
-        const QString expected = "Scratchwell|Scratchwell keeps watching your folders from the tray. "
-                                 "Click its icon there to show the status window.";
+        const QString expected =
+            "Scratchwell|Scratchwell keeps watching your folders from the tray. "
+            "Click its icon there to show the status window.";
         QCOMPARE(f.windows.notices, notice ? QStringList{expected} : QStringList{});
         if (notice) {
             QCOMPARE(f.log.mid(f.log.size() - 2), (QStringList{"unload splash", "tray notice"}));
@@ -345,7 +342,8 @@ private slots:
         QVERIFY(!SwitchesOf({"x /s"}).status);
         StartupFixture f;
         f.configure({f.folder("a", true)});
-        Main(f.state, f.fake.services, f.windows, f.instance, SwitchesOf(QStringList{"/usr/local/bin/scratchwell"}.mid(1)));
+        Main(f.state, f.fake.services, f.windows, f.instance,
+             SwitchesOf(QStringList{"/usr/local/bin/scratchwell"}.mid(1)));
         QVERIFY(!f.log.contains("show status"));
     }
 };

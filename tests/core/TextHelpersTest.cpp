@@ -118,7 +118,7 @@ TEST(PathParts, LastIndexOfMatchesOneCharacterExactly)
     };
     const std::vector<Case> cases = {
         {"abcabc", "c", 6}, {"abcabc", "a", 4}, {"abcabc", "A", 0}, {"ABC", "a", 0},
-        {"abc", "bc", 0},   {"abc", "", 0},     {"", "a", 0},      {"a.b.c", ".", 4},
+        {"abc", "bc", 0},   {"abc", "", 0},     {"", "a", 0},       {"a.b.c", ".", 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LastIndexOf(c.text, c.character), c.expected)

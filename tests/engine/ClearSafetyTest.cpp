@@ -12,8 +12,8 @@
 #include <dirent.h>
 #include <sched.h>
 #include <sys/inotify.h>
-#include <sys/wait.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
 
 using namespace scratchwell;
 
@@ -47,10 +47,7 @@ protected:
         makeFile(folder + "/sub/f");
         makeFile(folder + "/top");
     }
-    bool canaryAlive(const std::string& folder) const
-    {
-        return exists(folder + "/sub/f") && exists(folder + "/top");
-    }
+    bool canaryAlive(const std::string& folder) const { return exists(folder + "/sub/f") && exists(folder + "/top"); }
 
     // W with the same names as a canary, scanned.
     void makeWatched(const std::string& folder) const
@@ -229,7 +226,8 @@ TEST_F(ClearSafetyTest, RootHomeAndSystemFoldersAreRefusedHoweverTheyAreSpelled)
         EXPECT_EQ(opened.fd >= 0, rule == 0) << path;
     }
     if (savedHome != nullptr) ::setenv("HOME", saved.c_str(), 1);
-    else ::unsetenv("HOME");
+    else
+        ::unsetenv("HOME");
 }
 
 // ---- nested watched folders ----

@@ -7,15 +7,15 @@
 #include "KeepRule.h"
 #include "TempTree.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <new>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -56,12 +56,30 @@ void Release(void* pointer)
 
 }  // namespace
 
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0, true); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size, 0, true); }
-void* operator new(std::size_t size, std::align_val_t align) { return Allocate(size, static_cast<std::size_t>(align)); }
-void* operator new[](std::size_t size, std::align_val_t align) { return Allocate(size, static_cast<std::size_t>(align)); }
+void* operator new(std::size_t size)
+{
+    return Allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return Allocate(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, 0, true);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    return Allocate(size, 0, true);
+}
+void* operator new(std::size_t size, std::align_val_t align)
+{
+    return Allocate(size, static_cast<std::size_t>(align));
+}
+void* operator new[](std::size_t size, std::align_val_t align)
+{
+    return Allocate(size, static_cast<std::size_t>(align));
+}
 void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept
 {
     return Allocate(size, static_cast<std::size_t>(align), true);
@@ -70,18 +88,54 @@ void* operator new[](std::size_t size, std::align_val_t align, const std::nothro
 {
     return Allocate(size, static_cast<std::size_t>(align), true);
 }
-void operator delete(void* pointer) noexcept { Release(pointer); }
-void operator delete[](void* pointer) noexcept { Release(pointer); }
-void operator delete(void* pointer, std::size_t) noexcept { Release(pointer); }
-void operator delete[](void* pointer, std::size_t) noexcept { Release(pointer); }
-void operator delete(void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
-void operator delete[](void* pointer, const std::nothrow_t&) noexcept { Release(pointer); }
-void operator delete(void* pointer, std::align_val_t) noexcept { Release(pointer); }
-void operator delete[](void* pointer, std::align_val_t) noexcept { Release(pointer); }
-void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept { Release(pointer); }
-void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept { Release(pointer); }
-void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { Release(pointer); }
-void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept { Release(pointer); }
+void operator delete(void* pointer) noexcept
+{
+    Release(pointer);
+}
+void operator delete[](void* pointer) noexcept
+{
+    Release(pointer);
+}
+void operator delete(void* pointer, std::size_t) noexcept
+{
+    Release(pointer);
+}
+void operator delete[](void* pointer, std::size_t) noexcept
+{
+    Release(pointer);
+}
+void operator delete(void* pointer, const std::nothrow_t&) noexcept
+{
+    Release(pointer);
+}
+void operator delete[](void* pointer, const std::nothrow_t&) noexcept
+{
+    Release(pointer);
+}
+void operator delete(void* pointer, std::align_val_t) noexcept
+{
+    Release(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t) noexcept
+{
+    Release(pointer);
+}
+void operator delete(void* pointer, std::size_t, std::align_val_t) noexcept
+{
+    Release(pointer);
+}
+void operator delete[](void* pointer, std::size_t, std::align_val_t) noexcept
+{
+    Release(pointer);
+}
+void operator delete(void* pointer, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    Release(pointer);
+}
+void operator delete[](void* pointer, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    Release(pointer);
+}
 
 namespace {
 
@@ -98,7 +152,7 @@ constexpr std::int64_t NsPerSecond = 1'000'000'000;
 
 std::int64_t NowNs()
 {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<std::int64_t>(now.tv_sec) * NsPerSecond + now.tv_nsec;
 }
@@ -114,7 +168,10 @@ struct DeepKeepCase {
     std::size_t leftAfterClear;  // entries below the watched folder (the deepest folder is empty)
 };
 
-void PrintTo(const DeepKeepCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const DeepKeepCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DeepKeepTest : public TempTree, public ::testing::WithParamInterface<DeepKeepCase> {
 protected:
@@ -173,7 +230,7 @@ TEST_P(DeepKeepTest, ADeepChainCostsWhatItsNamesCost)
     }
     ::close(deepest);
 
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;
     tight.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 128);
@@ -223,10 +280,9 @@ TEST_P(DeepKeepTest, ADeepChainCostsWhatItsNamesCost)
 constexpr int Levels = 1000;
 INSTANTIATE_TEST_SUITE_P(
     KeptDeepDown, DeepKeepTest,
-    ::testing::Values(
-        DeepKeepCase{"EveryEntryNewer", false, 60, 0, false, 0, 0, 2 * Levels},
-        DeepKeepCase{"NoEntryNewer", false, 60, 7200, false, Levels, Levels, 0},
-        DeepKeepCase{"DeepestFileHeldOpen", true, 0, 0, true, 1, Levels - 1, Levels}),
+    ::testing::Values(DeepKeepCase{"EveryEntryNewer", false, 60, 0, false, 0, 0, 2 * Levels},
+                      DeepKeepCase{"NoEntryNewer", false, 60, 7200, false, Levels, Levels, 0},
+                      DeepKeepCase{"DeepestFileHeldOpen", true, 0, 0, true, 1, Levels - 1, Levels}),
     [](const ::testing::TestParamInfo<DeepKeepCase>& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include "KeepRule.h"
 #include "TempTree.h"
 
-#include <cstring>
 #include <sys/resource.h>
+#include <cstring>
 
 using scratchwell::ClearFailure;
 using scratchwell::ClearFoundEntries;
@@ -331,7 +331,7 @@ TEST_F(FolderClearTest, TreeDeeperThanPathMaxIsRemovedWithFewDescriptors)
     ASSERT_EQ(folders.size(), static_cast<std::size_t>(depth));
     ASSERT_EQ(files.size(), 4u);
 
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     const std::size_t before = openDescriptors();
     rlimit tight = saved;
@@ -373,7 +373,7 @@ TEST_F(FolderClearTest, ADeepChainOfLongNamesCostsWhatItsNamesCost)
     const std::size_t perLevel = name.size() + 8 + 3 * 12;  // its names, a node, two entries
     EXPECT_LT(folders.heldBytes() + files.heldBytes(), 4 * depth * perLevel);
 
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;
     tight.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 128);

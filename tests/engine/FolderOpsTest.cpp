@@ -3,15 +3,15 @@
 #include "FolderOps.h"
 #include "MiniCaption.h"
 #include "MissingFolders.h"
-#include "WatchedFolder.h"
 #include "ScanCache.h"
 #include "TempTree.h"
+#include "WatchedFolder.h"
 #include "codeMain.h"
 
+#include <fcntl.h>
 #include <QCoreApplication>
 #include <QFile>
 #include <chrono>
-#include <fcntl.h>
 #include <thread>
 
 using scratchwell::ClearFolders;
@@ -120,7 +120,8 @@ TEST_F(FolderOpsTest, AnEmptyWatchedEntryNeverClearsAnything)
     EXPECT_FALSE(ClearFolders(state, dialogs, nullptr));
     EXPECT_TRUE(exists("other/f"));
     ASSERT_EQ(dialogs.messages().size(), 1);
-    EXPECT_EQ(dialogs.messages().front().text, "One file or folder could NOT be removed!!\n\nCause: Invalid argument...");
+    EXPECT_EQ(dialogs.messages().front().text,
+              "One file or folder could NOT be removed!!\n\nCause: Invalid argument...");
 }
 
 // A folder name cannot break the lines of a message or forge one.

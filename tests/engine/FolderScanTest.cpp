@@ -202,7 +202,8 @@ TEST_F(FolderScanTest, ReadingAheadMatchesTheWalkAloneOnDeepAndWideShapes)
             scan.ListFiles(watched, foundFiles);
             for (std::size_t k = 0; k < foundFolders.size(); ++k) scan.ListFilesAt(k, foundFiles);
             ::close(fd);
-            return std::pair(Paths(foundFolders.begin(), foundFolders.end()), Paths(foundFiles.begin(), foundFiles.end()));
+            return std::pair(Paths(foundFolders.begin(), foundFolders.end()),
+                             Paths(foundFiles.begin(), foundFiles.end()));
         };
         const auto alone = walk(0);
         EXPECT_EQ(alone.first.size(), static_cast<std::size_t>(shape.chains * shape.depth));
@@ -216,7 +217,8 @@ TEST(FolderListing, ADescriptorReadBeforeIsReadFromItsStart)
     char pattern[] = "/tmp/scratchwell-listing-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     const std::string base = pattern;
-    for (const char* name : {"b", "a", "c"}) ::close(::open((base + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    for (const char* name : {"b", "a", "c"})
+        ::close(::open((base + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
     ASSERT_EQ(::mkdir((base + "/sub").c_str(), 0755), 0);
     const int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -370,7 +372,7 @@ TEST_F(FolderScanTest, TreeDeeperThanPathMaxWithFewDescriptors)
     makeFolder("W");
     MakeDeepChain(at("W"), depth, {1, 1000, depth});
 
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     const std::size_t before = openDescriptors();
     rlimit tight = saved;
@@ -425,7 +427,7 @@ TEST_F(FolderScanTest, FewFreeDescriptorsLoseNoFolder)
     MakeDeepChain(at("W/b/z"), depth, {1});
     makeFile("W/c/f");
 
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;
     tight.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);

@@ -48,9 +48,8 @@ TEST(FoundPathsTest, NeighboursInOneFolderShareItsText)
 TEST(FoundPathsTest, EraseKeepsTheOrderOfWhatStaysAndCompareSeesPathsOnly)
 {
     FoundPaths list({"/w/a", "/w/b", "/w/c/", "/w/c/d", "/x/e"});
-    const std::size_t removed = list.eraseIf([](const std::string& path, std::size_t index) {
-        return index == 0 || path.ends_with('/');
-    });
+    const std::size_t removed =
+        list.eraseIf([](const std::string& path, std::size_t index) { return index == 0 || path.ends_with('/'); });
     EXPECT_EQ(removed, 2U);
     EXPECT_EQ(list, FoundPaths({"/w/b", "/w/c/d", "/x/e"}));
     // The same paths parted otherwise are equal; other paths of the same length are not.

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
 #include <memory>
 #include <string>
 #include <thread>

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sched.h>
-#include <string>
-#include <thread>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <thread>
 
 // A child process that opens a path (and, for a folder, may flock it or work in it) and holds
 // it until release() or the end of the object, as another program would. Made with
@@ -39,7 +39,8 @@ public:
             ::close(ready[0]);
             ::close(release[1]);
             char go = 0;
-            if (start == Start::Later && (::write(ready[1], &go, 1) != 1 || ::read(release[0], &go, 1) != 1)) ::_exit(1);
+            if (start == Start::Later && (::write(ready[1], &go, 1) != 1 || ::read(release[0], &go, 1) != 1))
+                ::_exit(1);
             const int readyFd = ready[1], releaseFd = release[0];
             if (hold == Hold::Open || hold == Hold::Flock || hold == Hold::WorkIn || hold == Hold::Listen) {
                 HoldAndWait(path, hold, readyFd, releaseFd);

@@ -5,15 +5,15 @@
 #include "KeepRule.h"
 #include "TempTree.h"
 
-#include <cstring>
-#include <ctime>
-#include <functional>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
-#include <sys/sysmacros.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <cstring>
+#include <ctime>
+#include <functional>
 
 using scratchwell::EntryId;
 using scratchwell::EntryIdSet;
@@ -56,7 +56,7 @@ protected:
 
     static std::int64_t realNow()
     {
-        timespec now {};
+        timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
         return now.tv_sec * Second + now.tv_nsec;
     }
@@ -107,7 +107,10 @@ TEST_P(KeepRuleHoldTest, IsInUseWhileHeld)
         const KeepRule rule({}, memo);
         EXPECT_EQ(check(rule, "w", c.entry), c.inUse ? KeepReason::Open : KeepReason::None) << c.what;
     }
-    EXPECT_EQ(check(KeepRule({}), "w", c.hold == Hold::Listen ? "f" : c.entry == std::string("d") ? "f" : "d"),
+    EXPECT_EQ(check(KeepRule({}), "w",
+                    c.hold == Hold::Listen        ? "f"
+                    : c.entry == std::string("d") ? "f"
+                                                  : "d"),
               KeepReason::None)
         << c.what << ": only what is held";
     child.release();
@@ -116,14 +119,15 @@ TEST_P(KeepRuleHoldTest, IsInUseWhileHeld)
 
 INSTANTIATE_TEST_SUITE_P(
     Holders, KeepRuleHoldTest,
-    ::testing::Values(HoldCase{"a file open in the main thread", Hold::Open, "f", true},
-                      HoldCase{"a folder open as a descriptor", Hold::Open, "d", false},
-                      HoldCase{"the working folder", Hold::WorkIn, "d", true},
-                      HoldCase{"a file open in a thread with a descriptor table of its own", Hold::OpenInThread, "f", true},
-                      HoldCase{"a folder open in such a thread", Hold::OpenInThread, "d", false},
-                      HoldCase{"the working folder of a thread with one of its own", Hold::WorkInThread, "d", true},
-                      HoldCase{"a file open in a thread that outlives the main thread", Hold::OpenAfterMainThread, "f", true},
-                      HoldCase{"a socket file a listening socket is bound to", Hold::Listen, "s", true}));
+    ::testing::Values(
+        HoldCase{"a file open in the main thread", Hold::Open, "f", true},
+        HoldCase{"a folder open as a descriptor", Hold::Open, "d", false},
+        HoldCase{"the working folder", Hold::WorkIn, "d", true},
+        HoldCase{"a file open in a thread with a descriptor table of its own", Hold::OpenInThread, "f", true},
+        HoldCase{"a folder open in such a thread", Hold::OpenInThread, "d", false},
+        HoldCase{"the working folder of a thread with one of its own", Hold::WorkInThread, "d", true},
+        HoldCase{"a file open in a thread that outlives the main thread", Hold::OpenAfterMainThread, "f", true},
+        HoldCase{"a socket file a listening socket is bound to", Hold::Listen, "s", true}));
 
 TEST_F(KeepRuleTest, AStaleSocketFileIsNotInUse)
 {
@@ -158,7 +162,7 @@ TEST_F(KeepRuleTest, ParsesTheBoundPathsFromTheSocketTable)
         "0000000012345679: 00000002 00000000 00000000 0002 01 23457 @/tmp/.X11-unix/X0\n"  // abstract
         "000000001234567a: 00000003 00000000 00000000 0001 03 23458 /tmp/with space/s\n"
         "000000001234567b: 00000002 00000000 00010000 0001 01 23459 /tmp/new\n"
-        "line/s\n"                                                                          // one name
+        "line/s\n"  // one name
         "000000001234567c: 00000002 00000000 00010000 0001 01 23460 relative.sock\n"
         "000000001234567d: 00000002 00000000 00010000 0001 01 23461 /run/last");
     EXPECT_EQ(paths, (std::vector<std::string>{"/run/user/1000/bus", "/tmp/with space/s", "/tmp/new\nline/s",

@@ -42,8 +42,8 @@ protected:
     {
         watched = paths({"W"});
         const KeepRule rule(options);
-        ScanWatchedFolders(watched, ExclusionMatcher(QStringList{"log"}), folders, files, scanned, &rule, kept,
-                           nullptr, nullptr, counts);
+        ScanWatchedFolders(watched, ExclusionMatcher(QStringList{"log"}), folders, files, scanned, &rule, kept, nullptr,
+                           nullptr, counts);
     }
 
     std::vector<scratchwell::ClearFailure> clear(const KeepOptions& options,
@@ -70,11 +70,12 @@ struct ClockAhead {
 
     KeepOptions keepingTheLastHour(bool keepOpen) const
     {
-        return {.keepOpen = keepOpen, .newerThanMinutes = 60, .nowNs = (now.tv_sec + Ahead) * std::int64_t{1'000'000'000}};
+        return {
+            .keepOpen = keepOpen, .newerThanMinutes = 60, .nowNs = (now.tv_sec + Ahead) * std::int64_t{1'000'000'000}};
     }
     static timespec RealNow()
     {
-        timespec real {};
+        timespec real{};
         ::clock_gettime(CLOCK_REALTIME, &real);
         return real;
     }
@@ -153,9 +154,9 @@ TEST_F(KeepScanTest, LockedFoldersStayBeforeAndAfterTheLockTableIsAwaited)
     for (const std::string& folder : {first, last}) {
         EXPECT_EQ(std::count(folders.begin(), folders.end(), at(folder + "/")), 0) << folder;
         EXPECT_EQ(std::count(files.begin(), files.end(), at(folder + "/f")), 0) << folder;
-        EXPECT_EQ(std::count_if(kept.begin(), kept.end(), [&](const KeptEntry& k) {
-                      return k.path == at(folder + "/") && k.reason == KeepReason::Locked;
-                  }),
+        EXPECT_EQ(std::count_if(
+                      kept.begin(), kept.end(),
+                      [&](const KeptEntry& k) { return k.path == at(folder + "/") && k.reason == KeepReason::Locked; }),
                   1)
             << folder;
     }
@@ -256,9 +257,9 @@ TEST_F(KeepScanTest, RecentChangesStayAndTheReasonsAreRecorded)
     for (const KeptEntry& k : kept) reasons.emplace_back(k.path.substr(at("W/").size()), k.reason);
     std::sort(reasons.begin(), reasons.end());
     const std::vector<std::pair<std::string, KeepReason>> expected{
-        {"a/", KeepReason::Newer},     {"a/b/", KeepReason::Newer},      {"a/b/deep", KeepReason::Newer},
-        {"a/c/", KeepReason::Newer},   {"a/c/other", KeepReason::Open},  {"a/top", KeepReason::Newer},
-        {"loose", KeepReason::Newer},  {"w.log", KeepReason::Excluded},
+        {"a/", KeepReason::Newer},    {"a/b/", KeepReason::Newer},     {"a/b/deep", KeepReason::Newer},
+        {"a/c/", KeepReason::Newer},  {"a/c/other", KeepReason::Open}, {"a/top", KeepReason::Newer},
+        {"loose", KeepReason::Newer}, {"w.log", KeepReason::Excluded},
     };
     EXPECT_EQ(reasons, expected);
 
@@ -287,10 +288,10 @@ TEST_F(KeepScanTest, WhatStaysIsCountedEntryByEntryAsListKeptNamesIt)
     KeptCounts counts{99, 99};
     scan(options, &kept, &counts);
     EXPECT_EQ(counts, (KeptCounts{.inUse = 2, .newer = 1}));
-    EXPECT_EQ(static_cast<std::size_t>(std::count_if(kept.begin(), kept.end(), [](const KeptEntry& entry) {
-                  return entry.reason != KeepReason::Excluded;
-              })),
-              counts.total());
+    EXPECT_EQ(
+        static_cast<std::size_t>(std::count_if(
+            kept.begin(), kept.end(), [](const KeptEntry& entry) { return entry.reason != KeepReason::Excluded; })),
+        counts.total());
     scan(options, nullptr, &counts);  // the same without the record
     EXPECT_EQ(counts, (KeptCounts{.inUse = 2, .newer = 1}));
     scan({.keepOpen = false}, nullptr, &counts);
@@ -386,8 +387,7 @@ TEST_F(KeepScanTest, AgesReadAheadAndAfterTheWalkAgree)
         Paths folder = paths({"A"});
         const KeepRule rule(later);
         std::vector<KeptEntry> kept;
-        ScanWatchedFolders(folder, ExclusionMatcher(QStringList{"log"}), folders, files, scanned, &rule, &kept,
-                           cache);
+        ScanWatchedFolders(folder, ExclusionMatcher(QStringList{"log"}), folders, files, scanned, &rule, &kept, cache);
         Result result{{folders.begin(), folders.end()}, {files.begin(), files.end()}, {}};
         for (const KeptEntry& k : kept) result.kept.emplace_back(k.path.substr(at("A/").size()), k.reason);
         return result;
@@ -400,9 +400,13 @@ TEST_F(KeepScanTest, AgesReadAheadAndAfterTheWalkAgree)
     const auto has = [](const auto& list, const auto& item) {
         return std::find(list.begin(), list.end(), item) != list.end();
     };
-    for (const auto& [path, reason] : std::vector<std::pair<std::string, KeepReason>>{
-             {"new", KeepReason::Newer}, {"d12/f2", KeepReason::Newer}, {"d13/", KeepReason::Newer},
-             {"d11/f1", KeepReason::Open}, {"d14/s/g", KeepReason::Newer}, {"d12/x.log", KeepReason::Excluded}})
+    for (const auto& [path, reason] :
+         std::vector<std::pair<std::string, KeepReason>>{{"new", KeepReason::Newer},
+                                                         {"d12/f2", KeepReason::Newer},
+                                                         {"d13/", KeepReason::Newer},
+                                                         {"d11/f1", KeepReason::Open},
+                                                         {"d14/s/g", KeepReason::Newer},
+                                                         {"d12/x.log", KeepReason::Excluded}})
         EXPECT_TRUE(has(plain.kept, std::pair(path, reason))) << path;
     EXPECT_FALSE(has(plain.kept, std::pair(std::string("old"), KeepReason::Newer)));
     for (const char* folder : {"A/d11/s/", "A/d13/s/", "A/d15/", "A/d15/s/"})
@@ -429,7 +433,8 @@ TEST_F(KeepScanTest, FoldersTheClearEmptiesAreJudgedByTheirTimesBeforeIt)
 {
     // Everything was made before now; the rule keeps what changed after now.
     const timespec now = ClockAhead::RealNow();
-    const KeepOptions sinceNow{.keepOpen = false, .newerThanMinutes = 60,
+    const KeepOptions sinceNow{.keepOpen = false,
+                               .newerThanMinutes = 60,
                                .nowNs = (now.tv_sec + 3600) * std::int64_t{1'000'000'000} + now.tv_nsec};
     ::usleep(30'000);  // past the file system's clock tick
     scan(sinceNow);

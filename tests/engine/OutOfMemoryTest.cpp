@@ -5,10 +5,10 @@
 #include "TempTree.h"
 #include "codeMain.h"
 
-#include <QFile>
-#include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <QFile>
+#include <cstdio>
 
 using scratchwell::codeMain;
 
@@ -34,7 +34,8 @@ TEST_F(OutOfMemoryTest, AScanOutOfMemoryStopsAndSaysSo)
     for (int d = 0; d < Folders; ++d) {
         makeFolder(std::to_string(d));
         for (int f = 0; f < FilesEach; ++f) {
-            const std::string file = at(std::to_string(d) + "/a-name-long-enough-to-weigh-something-" + std::to_string(f));
+            const std::string file =
+                at(std::to_string(d) + "/a-name-long-enough-to-weigh-something-" + std::to_string(f));
             ASSERT_EQ(::close(::creat(file.c_str(), 0644)), 0);
         }
     }
@@ -67,4 +68,3 @@ TEST_F(OutOfMemoryTest, AScanOutOfMemoryStopsAndSaysSo)
     EXPECT_EQ(WEXITSTATUS(status), 0);
 #endif
 }
-

@@ -6,12 +6,12 @@
 #include "ScanCache.h"
 #include "TempTree.h"
 
-#include <chrono>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <thread>
 
 using scratchwell::ExclusionMatcher;
@@ -288,15 +288,14 @@ TEST_F(ScanCacheTest, RefreshAfterAChangeEqualsAFullScanWithoutSubSecondTimes)
     if (std::system("command -v mkfs.ext4 >/dev/null 2>&1") != 0) GTEST_SKIP() << "no mkfs.ext4";
     makeFolder("coarse");
     const std::string image = at("coarse.img");
-    ASSERT_EQ(std::system(("truncate -s 8M '" + image + "' && mkfs.ext4 -q -F -I 128 '" + image +
-                           "' >/dev/null 2>&1").c_str()),
+    ASSERT_EQ(std::system(
+                  ("truncate -s 8M '" + image + "' && mkfs.ext4 -q -F -I 128 '" + image + "' >/dev/null 2>&1").c_str()),
               0);
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             ::_exit(77);
-        if (std::system(("mount -o loop '" + image + "' '" + at("coarse") + "' 2>/dev/null").c_str()) != 0)
-            ::_exit(77);
+        if (std::system(("mount -o loop '" + image + "' '" + at("coarse") + "' 2>/dev/null").c_str()) != 0) ::_exit(77);
         base_ = at("coarse") + "/";
         makeFolder("probe");
         if (statOf("probe").st_mtim.tv_nsec != 0) ::_exit(78);

@@ -7,10 +7,10 @@
 #include <QProcess>
 #include <QStringList>
 
-#include <algorithm>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+#include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace scratchwell;
@@ -43,10 +43,10 @@ const std::vector<Case> Cases = {
     {"del\x7f", "'del'$'\\177'"},
     {"\xff", "''$'\\377'"},
     {"caf\xc3\xa9\t", "'café'$'\\t'"},
-    {"\xc2\x85z", "''$'\\302\\205''z'"},             // U+0085, a C1 control
-    {"\xc3(", "''$'\\303''('"},                         // a lead byte without its follower
-    {"\xe0\x80\xaf", "''$'\\340\\200\\257'"},           // overlong "/"
-    {"\xed\xa0\x80", "''$'\\355\\240\\200'"},           // a UTF-16 surrogate
+    {"\xc2\x85z", "''$'\\302\\205''z'"},       // U+0085, a C1 control
+    {"\xc3(", "''$'\\303''('"},                // a lead byte without its follower
+    {"\xe0\x80\xaf", "''$'\\340\\200\\257'"},  // overlong "/"
+    {"\xed\xa0\x80", "''$'\\355\\240\\200'"},  // a UTF-16 surrogate
 };
 
 }  // namespace

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <cerrno>
 #include <dirent.h>
-#include <cstdlib>
 #include <fcntl.h>
-#include <functional>
-#include <sys/wait.h>
-#include <gtest/gtest.h>
-#include <string>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 // A fresh folder under the temporary folder, removed with everything below it afterwards.
@@ -117,4 +117,3 @@ inline void MakeDeepChain(const std::string& root, int depth, std::vector<int> f
     }
     ::close(fd);
 }
-

@@ -44,11 +44,14 @@ TEST(RunPieces, EveryPieceRunsOnceWhateverThreadsTheSystemGives)
         std::vector<std::atomic<int>> runs(c.pieces);
         std::mutex lock;
         std::set<std::thread::id> seen;
-        RunPieces(c.pieces, c.threads, [&](std::size_t piece) {
-            ++runs[piece];
-            const std::lock_guard guard(lock);
-            seen.insert(std::this_thread::get_id());
-        }, {}, Allowing(c.allowed, asked));
+        RunPieces(
+            c.pieces, c.threads,
+            [&](std::size_t piece) {
+                ++runs[piece];
+                const std::lock_guard guard(lock);
+                seen.insert(std::this_thread::get_id());
+            },
+            {}, Allowing(c.allowed, asked));
         for (std::size_t p = 0; p < c.pieces; ++p) EXPECT_EQ(runs[p], 1) << "piece " << p;
         const std::size_t helpers = std::min(c.allowed, std::min(c.threads, c.pieces) - (c.pieces > 0 ? 1 : 0));
         EXPECT_LE(seen.size(), helpers + 1);
@@ -63,17 +66,21 @@ TEST(RunPieces, NoPieceIsBegunOnceStopIsRequested)
     std::stop_source stopped;
     stopped.request_stop();
     int runs = 0;
-    RunPieces(10, 1, [&](std::size_t) { ++runs; }, stopped.get_token());
+    RunPieces(
+        10, 1, [&](std::size_t) { ++runs; }, stopped.get_token());
     EXPECT_EQ(runs, 0);
 
     // Asked to stop half way on the calling thread alone: the pieces begun are done, no more.
     std::stop_source halfWay;
     std::atomic<std::size_t> asked{0};
     std::vector<std::size_t> done;
-    RunPieces(10, 4, [&](std::size_t piece) {
-        done.push_back(piece);
-        if (piece == 3) halfWay.request_stop();
-    }, halfWay.get_token(), Allowing(0, asked));
+    RunPieces(
+        10, 4,
+        [&](std::size_t piece) {
+            done.push_back(piece);
+            if (piece == 3) halfWay.request_stop();
+        },
+        halfWay.get_token(), Allowing(0, asked));
     EXPECT_EQ(done, (std::vector<std::size_t>{0, 1, 2, 3}));
 }
 
@@ -84,7 +91,8 @@ TEST(StartThreads, GivesWhatTheSystemHasAndNeverThrows)
         std::atomic<int> ran{0};
         std::size_t started = 0;
         {
-            std::vector<std::jthread> threads = StartThreads(5, [&](std::stop_token) { ++ran; }, Allowing(allowed, asked));
+            std::vector<std::jthread> threads = StartThreads(
+                5, [&](std::stop_token) { ++ran; }, Allowing(allowed, asked));
             started = threads.size();
         }
         EXPECT_EQ(started, allowed);

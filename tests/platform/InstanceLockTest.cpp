@@ -5,16 +5,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
 
 #include <memory>
 
@@ -35,8 +35,7 @@ public:
     {
         process_.start(PLATFORM_TEST_HELPER, {"lock", lockName()});
         process_.waitForStarted(30000);
-        while (process_.state() == QProcess::Running && !process_.canReadLine())
-            process_.waitForReadyRead(30000);
+        while (process_.state() == QProcess::Running && !process_.canReadLine()) process_.waitForReadyRead(30000);
         answer_ = process_.readLine().trimmed();
     }
     ~OtherInstance()
@@ -126,12 +125,14 @@ TEST(InstanceLock, OnlyALiveHolderBlocks)
     // What a crash, a full disk or a careless hand can leave where the lock file belongs.
     const std::vector<std::pair<const char*, std::function<void(const QByteArray&)>>> leftovers = {
         {"empty file", [](const QByteArray& p) { ::close(::open(p.constData(), O_WRONLY | O_CREAT, 0600)); }},
-        {"garbage", [](const QByteArray& p) {
+        {"garbage",
+         [](const QByteArray& p) {
              QFile f(QFile::decodeName(p));
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write("not a process id\n\x01\x02");
          }},
-        {"pid of a live process that holds nothing", [](const QByteArray& p) {
+        {"pid of a live process that holds nothing",
+         [](const QByteArray& p) {
              QFile f(QFile::decodeName(p));
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write(QByteArray::number(::getppid()) + "\n");

@@ -7,9 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -17,9 +17,10 @@ const QString App = QStringLiteral("Scratchwell");
 
 int usage()
 {
-    std::fputs("usage: platform_test_helper lock NAME | lockat PATH | read SECTION KEY | write SECTION KEY HEX | "
-               "hammer SECTION KEY SIZE\n",
-               stderr);
+    std::fputs(
+        "usage: platform_test_helper lock NAME | lockat PATH | read SECTION KEY | write SECTION KEY HEX | "
+        "hammer SECTION KEY SIZE\n",
+        stderr);
     return 2;
 }
 

@@ -20,7 +20,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir_.isValid());
-        for (const char* folder : {"bin", "other", "build", "empty"}) ASSERT_EQ(::mkdir(at(folder).constData(), 0755), 0);
+        for (const char* folder : {"bin", "other", "build", "empty"})
+            ASSERT_EQ(::mkdir(at(folder).constData(), 0755), 0);
         program_ = at("build/scratchwell");
         executable(program_);
     }

@@ -14,13 +14,13 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
-#include <ctime>
 #include <unistd.h>
+#include <ctime>
 
 using scratchwell::QtSettingsStore;
 
@@ -185,8 +185,7 @@ TEST_F(QtSettingsStoreTest, EveryWriteReplacesTheFileByRename)
     EXPECT_NE(second, first);
     store.write(App, "Options", "Renamed", "2");
     EXPECT_NE(inode(iniPath()), second);
-    EXPECT_EQ(QDir(QFileInfo(iniPath()).path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"Scratchwell.ini"});
+    EXPECT_EQ(QDir(QFileInfo(iniPath()).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Scratchwell.ini"});
 }
 
 // A process killed while it saves, again and again, never leaves a file that lost or mixed
@@ -223,7 +222,7 @@ TEST_F(QtSettingsStoreTest, AnEmptyLockLeftByAKilledWriterHoldsNoSaveBack)
     const int fd = ::open(lock.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    timespec then[2] {};
+    timespec then[2]{};
     ::clock_gettime(CLOCK_REALTIME, &then[0]);
     then[0].tv_sec -= 5;
     then[1] = then[0];
@@ -284,7 +283,8 @@ TEST_F(QtSettingsStoreTest, AFailedWriteIsToldOnceAndTheProgramKeepsWhatTheFileH
             if (!c.breakFolder(QFile::encodeName(configHome->path() + "/" + BrokenApp))) ::_exit(3);
             store.write(BrokenApp, "Options", "TempFolder1", "/new/");
             store.write(BrokenApp, "Options", "FolderCount", "1");
-            const bool ok = told == QStringList{c.reason} && store.read(BrokenApp, "Options", "TempFolder1", {}) == "/old/" &&
+            const bool ok = told == QStringList{c.reason} &&
+                            store.read(BrokenApp, "Options", "TempFolder1", {}) == "/old/" &&
                             store.read(BrokenApp, "Options", "FolderCount", "none") == "none";
             if (!ok) std::fprintf(stderr, "told: %s\n", qPrintable(told.join('|')));
             ::_exit(ok ? 0 : 1);

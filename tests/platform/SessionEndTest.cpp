@@ -29,7 +29,7 @@ private slots:
         QList<int> seen;
         connect(&end, &SessionEnd::ending, this, [&seen](int number) { seen << number; });
         for (int number : sent) QCOMPARE(std::raise(number), 0);  // the process lives on
-        QVERIFY(seen.isEmpty());  // nothing runs inside the signal handler
+        QVERIFY(seen.isEmpty());                                  // nothing runs inside the signal handler
         QTRY_COMPARE(seen, QList<int>{sent.first()});
         QTest::qWait(50);
         QCOMPARE(seen.size(), 1);

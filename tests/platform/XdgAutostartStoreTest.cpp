@@ -14,12 +14,12 @@
 
 #include <vector>
 
-#include <cerrno>
-#include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 using scratchwell::XdgAutostartStore;
 
@@ -80,7 +80,8 @@ TEST_F(XdgAutostartStoreTest, DefaultsToTheUsersConfigHome)
     const XdgAutostartStore store;
     EXPECT_EQ(store.entryPath(), home.path() + "/autostart/org.scratchwell.Scratchwell.desktop");
     if (wasSet) qputenv("XDG_CONFIG_HOME", saved);
-    else qunsetenv("XDG_CONFIG_HOME");
+    else
+        qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(XdgAutostartStoreTest, ExecIsQuotedAndReadsBack)
@@ -143,8 +144,8 @@ TEST_F(XdgAutostartStoreTest, FailuresSayWhy)
             if (::getuid() == 0) {
                 if (::chown(QFile::encodeName(home.path()).constData(), nobody, nobody) != 0 ||
                     ::chown(QFile::encodeName(home.path() + "/readonly").constData(), nobody, nobody) != 0 ||
-                    ::chown(folder.constData(), nobody, nobody) != 0 ||
-                    ::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::chown(folder.constData(), nobody, nobody) != 0 || ::setgroups(0, nullptr) != 0 ||
+                    ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                     ::_exit(2);
             }
             if (::chmod(folder.constData(), 0500) != 0) ::_exit(3);
@@ -278,8 +279,8 @@ TEST_F(AutostartLaunchTest, GioLaunchStartsTheWrittenProgram)
         launcher.setProcessEnvironment(environment);
         launcher.start(gio, {"launch", store.entryPath()});
         ASSERT_TRUE(launcher.waitForFinished(30000));
-        EXPECT_EQ(launcher.exitCode(), 0) << name.toStdString() << ": "
-                                          << launcher.readAllStandardError().toStdString();
+        EXPECT_EQ(launcher.exitCode(), 0)
+            << name.toStdString() << ": " << launcher.readAllStandardError().toStdString();
         EXPECT_EQ(startedAs(outFile), program) << name.toStdString();
     }
 }
@@ -301,7 +302,10 @@ TEST_F(AutostartLaunchTest, ShellParsesTheExecValueToTheProgram)
         for (qsizetype i = 0; i < value.size(); ++i) {
             if (value[i] == u'\\' && i + 1 < value.size()) {
                 const QChar next = value[++i];
-                unescaped += next == u's' ? QChar(u' ') : next == u'n' ? QChar(u'\n') : next == u't' ? QChar(u'\t') : next;
+                unescaped += next == u's'   ? QChar(u' ')
+                             : next == u'n' ? QChar(u'\n')
+                             : next == u't' ? QChar(u'\t')
+                                            : next;
             } else if (value[i] == u'%' && i + 1 < value.size() && value[i + 1] == u'%') {
                 unescaped += u'%';
                 ++i;

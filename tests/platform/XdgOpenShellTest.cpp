@@ -11,9 +11,9 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <unistd.h>
 #include <memory>
 #include <optional>
-#include <unistd.h>
 
 using namespace std::chrono_literals;
 using scratchwell::XdgOpenShell;
@@ -26,9 +26,13 @@ std::optional<int> openAndWait(XdgOpenShell& shell, const QByteArray& target, bo
     QObject context;
     std::optional<int> result;
     int calls = 0;
-    const auto finished = [&](int r) { result = r; ++calls; };
+    const auto finished = [&](int r) {
+        result = r;
+        ++calls;
+    };
     if (asUrl) shell.openUrl(QString::fromUtf8(target), &context, finished);
-    else shell.openPath(target, &context, finished);
+    else
+        shell.openPath(target, &context, finished);
     if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000)) return std::nullopt;
     QTest::qWait(0);
     if (calls != 1) qFatal("finished ran %d times", calls);
@@ -88,7 +92,8 @@ private slots:
         QVERIFY(::symlink("missing", (base + "/dangling").constData()) == 0);
         StubXdgOpen stub(0);
         XdgOpenShell shell;
-        for (const QByteArray& path : {base + "/missing.txt", base + "/no/such/folder/", base + "/dangling", QByteArray()})
+        for (const QByteArray& path :
+             {base + "/missing.txt", base + "/no/such/folder/", base + "/dangling", QByteArray()})
             QCOMPARE(openAndWait(shell, path), std::optional<int>(2));
         QVERIFY(!stub.ran());
     }

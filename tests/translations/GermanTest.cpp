@@ -10,8 +10,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QtTest>
@@ -84,14 +84,26 @@ private slots:
         QTest::addColumn<QLocale>("locale");
         QTest::addColumn<bool>("translated");
         QTest::addColumn<QStringList>("texts");
-        const QStringList english{"&Clear Folders", "&Exit", "Options", "Folders",
-                                  "You must enter at least ONE Temporary Folder!!", "Scratchwell - Options error:", "&Yes",
-                                  "\nKept in use: 2\nKept as changed lately: 1", "Scratchwell runs in a sandbox", "<None>"};
-        const QStringList german{"Ordner &leeren", "B&eenden", "Optionen", "Ordner",
+        const QStringList english{"&Clear Folders",
+                                  "&Exit",
+                                  "Options",
+                                  "Folders",
+                                  "You must enter at least ONE Temporary Folder!!",
+                                  "Scratchwell - Options error:",
+                                  "&Yes",
+                                  "\nKept in use: 2\nKept as changed lately: 1",
+                                  "Scratchwell runs in a sandbox",
+                                  "<None>"};
+        const QStringList german{"Ordner &leeren",
+                                 "B&eenden",
+                                 "Optionen",
+                                 "Ordner",
                                  "Sie müssen mindestens EINEN temporären Ordner angeben!!",
-                                 "Scratchwell - Fehler in den Optionen:", "&Ja",
+                                 "Scratchwell - Fehler in den Optionen:",
+                                 "&Ja",
                                  "\nIn Benutzung, behalten: 2\nKürzlich geändert, behalten: 1",
-                                 "Scratchwell läuft in einer Sandbox", "<Keine>"};
+                                 "Scratchwell läuft in einer Sandbox",
+                                 "<Keine>"};
         QTest::newRow("C") << QLocale::c() << false << english;
         QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << false << english;
         QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << true << german;

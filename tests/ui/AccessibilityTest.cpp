@@ -31,10 +31,9 @@ using namespace accessible_tree;
 
 namespace {
 
-const QList<QAccessible::Role> NamedRoles{QAccessible::PushButton, QAccessible::CheckBox, QAccessible::List,
-                                          QAccessible::Table,      QAccessible::SpinBox,  QAccessible::EditableText,
-                                          QAccessible::PageTab,    QAccessible::Graphic,  QAccessible::Dialog,
-                                          QAccessible::Window};
+const QList<QAccessible::Role> NamedRoles{
+    QAccessible::PushButton,   QAccessible::CheckBox, QAccessible::List,    QAccessible::Table,  QAccessible::SpinBox,
+    QAccessible::EditableText, QAccessible::PageTab,  QAccessible::Graphic, QAccessible::Dialog, QAccessible::Window};
 
 // The widgets Tab reaches, in the order it reaches them.
 QList<QWidget*> TabChain(QWidget* window)
@@ -43,8 +42,7 @@ QList<QWidget*> TabChain(QWidget* window)
     QWidget* w = window;
     do {
         w = w->nextInFocusChain();
-        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == window)
-            chain << w;
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == window) chain << w;
     } while (w != window && chain.size() < 100);
     return chain;
 }
@@ -97,13 +95,17 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         // First: the program's first dialog is the one whose controls were set up before the
         // way they are read was.
-        QTest::newRow("Timing") << 2 << QStringList{"SpinBox:Search Temporary Folders every",
-                                                    "SpinBox:If the number of files exceed",
-                                                    "SpinBox:search Temporary Folders every"};
-        QTest::newRow("Folders") << 0 << QStringList{"List:Temporary folders", "Button:Add", "Button:Remove",
-                                                     "Button:Clear", "CheckBox:Validate"};
-        QTest::newRow("Sounds") << 1 << QStringList{"CheckBox:Enable sound effects", "EditableText:Soundfile:",
-                                                    "Button:Pick...", "Button:Play", "Button:Stop"};
+        QTest::newRow("Timing") << 2
+                                << QStringList{"SpinBox:Search Temporary Folders every",
+                                               "SpinBox:If the number of files exceed",
+                                               "SpinBox:search Temporary Folders every"};
+        QTest::newRow("Folders") << 0
+                                 << QStringList{"List:Temporary folders", "Button:Add", "Button:Remove", "Button:Clear",
+                                                "CheckBox:Validate"};
+        QTest::newRow("Sounds") << 1
+                                << QStringList{"CheckBox:Enable sound effects",
+                                               "EditableText:Soundfile:", "Button:Pick...", "Button:Play",
+                                               "Button:Stop"};
         QTest::newRow("Exclusions") << 3 << QStringList{"List:Exclusions", "Button:Add"};
         QTest::newRow("Boot") << 4 << QStringList{"CheckBox:Run Scratchwell every time you start your computer"};
     }
@@ -116,7 +118,8 @@ private slots:
         QAccessibleInterface* root = Of(o.dialog.get());
         QCOMPARE(root->text(QAccessible::Name), QStringLiteral("Options"));
         const QStringList named = Named(Of(o.tabs()->currentWidget()));
-        for (const QString& item : expected) QVERIFY2(named.contains(item), qPrintable(item + " not in " + named.join(" | ")));
+        for (const QString& item : expected)
+            QVERIFY2(named.contains(item), qPrintable(item + " not in " + named.join(" | ")));
         QCOMPARE(Unnamed(root, NamedRoles), QStringList{});
         for (const char* tab : {"PageTab:Folders", "PageTab:Sounds", "PageTab:Timing", "PageTab:Exclusions",
                                 "PageTab:Boot", "PageTab:Keep"})
@@ -142,9 +145,12 @@ private slots:
         QTest::addColumn<int>("maximum");
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("valueText");
-        QTest::newRow("short") << "Search Temporary Folders every" << "tbTime_txtShortSec" << 10 << 65 << 1 << "10 seconds";
-        QTest::newRow("files") << "If the number of files exceed" << "tbTime_txtNumFiles" << 250 << 32760 << 10 << "250 files";
-        QTest::newRow("long") << "search Temporary Folders every" << "tbTime_txtLongSec" << 30 << 65 << 1 << "30 seconds";
+        QTest::newRow("short") << "Search Temporary Folders every"
+                               << "tbTime_txtShortSec" << 10 << 65 << 1 << "10 seconds";
+        QTest::newRow("files") << "If the number of files exceed"
+                               << "tbTime_txtNumFiles" << 250 << 32760 << 10 << "250 files";
+        QTest::newRow("long") << "search Temporary Folders every"
+                              << "tbTime_txtLongSec" << 30 << 65 << 1 << "30 seconds";
     }
     void timingFieldsAreSpinBoxes()
     {
@@ -202,12 +208,14 @@ private slots:
         frmAbout about(state, fakes.services, nullptr);
         about.show();
         QStringList cut;
-        for (QWidget* window : {static_cast<QWidget*>(o.dialog.get()), static_cast<QWidget*>(&bar),
-                                static_cast<QWidget*>(&about)})
+        for (QWidget* window :
+             {static_cast<QWidget*>(o.dialog.get()), static_cast<QWidget*>(&bar), static_cast<QWidget*>(&about)})
             for (QPushButton* button : window->findChildren<QPushButton*>())
                 if (button->isVisibleTo(window) && button->width() < button->sizeHint().width())
-                    cut << QStringLiteral("%1 \"%2\" %3 < %4").arg(button->objectName(), button->text())
-                               .arg(button->width()).arg(button->sizeHint().width());
+                    cut << QStringLiteral("%1 \"%2\" %3 < %4")
+                               .arg(button->objectName(), button->text())
+                               .arg(button->width())
+                               .arg(button->sizeHint().width());
         QCOMPARE(cut, QStringList{});
     }
 
@@ -248,15 +256,16 @@ private slots:
             description = Of(box)->text(QAccessible::Description);
             box->close();
         });
-        dialogs.messageBox(nullptr, QStringLiteral("/tmp/x\n\nFile Not Found"), QStringLiteral("Scratchwell - Execute Error:"),
-                           MessageIcon::Error, MessageButtons::Ok);
+        dialogs.messageBox(nullptr, QStringLiteral("/tmp/x\n\nFile Not Found"),
+                           QStringLiteral("Scratchwell - Execute Error:"), MessageIcon::Error, MessageButtons::Ok);
         QCOMPARE(name, QStringLiteral("Scratchwell - Execute Error:"));
         QCOMPARE(description, QStringLiteral("/tmp/x\n\nFile Not Found"));
         // Wide enough for its title beside a window manager's buttons, though the text is short.
         const int title = QFontMetrics(QFontDatabase::systemFont(QFontDatabase::TitleFont))
                               .horizontalAdvance(QStringLiteral("Scratchwell - Execute Error:"));
         const int room = QGuiApplication::primaryScreen()->availableGeometry().width() * 3 / 5;  // no wider
-        QVERIFY2(width >= std::min(title + 100, room), qPrintable(QStringLiteral("%1 for a title of %2").arg(width).arg(title)));
+        QVERIFY2(width >= std::min(title + 100, room),
+                 qPrintable(QStringLiteral("%1 for a title of %2").arg(width).arg(title)));
     }
 
     // The About box: named controls, and flames drawn at the screen's pixel ratio from a strip
@@ -287,7 +296,8 @@ private slots:
                     if (image.pixel(x + 1, y) == c && image.pixel(x, y + 1) == c && image.pixel(x + 1, y + 1) == c)
                         ++blocksOfOne;
                 }
-            QVERIFY2(blocksOfOne < blocks * 9 / 10, qPrintable(QStringLiteral("%1 of %2").arg(blocksOfOne).arg(blocks)));
+            QVERIFY2(blocksOfOne < blocks * 9 / 10,
+                     qPrintable(QStringLiteral("%1 of %2").arg(blocksOfOne).arg(blocks)));
         }
     }
 };

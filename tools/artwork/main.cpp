@@ -41,12 +41,11 @@ double flameHeat(double x, double y, int frame)
     if (v >= top) return 0.0;
     const double rise = v / top;
 
-    const double sway =
-        (1.9 * std::sin(t + 4.0 * v) + 0.9 * std::sin(2.0 * t + 7.0 * v + 1.3)) * rise;
+    const double sway = (1.9 * std::sin(t + 4.0 * v) + 0.9 * std::sin(2.0 * t + 7.0 * v + 1.3)) * rise;
     const double centre = FrameWidth / 2.0 + sway;
     const double base = clamp01((FrameHeight * v - 1.0) / 5.0);  // a rounded foot
-    const double halfWidth = 11.0 * std::pow(1.0 - rise, 0.55) *
-                             (0.90 + 0.10 * std::sin(4.0 * t + 9.0 * v)) * (0.55 + 0.45 * base);
+    const double halfWidth =
+        11.0 * std::pow(1.0 - rise, 0.55) * (0.90 + 0.10 * std::sin(4.0 * t + 9.0 * v)) * (0.55 + 0.45 * base);
     if (halfWidth <= 0.0) return 0.0;
     const double d = std::fabs(x + 0.5 - centre) / halfWidth;
     if (d >= 1.0) return 0.0;
@@ -82,8 +81,7 @@ QImage flameStrip(int scale = 1)
             for (int x = 0; x < width; ++x) {
                 const double fx = (x + 0.5) / scale - 0.5;
                 const double fy = (y + 0.5) / scale - 0.5;
-                strip.setPixel(frame * width + x, y,
-                               static_cast<uint>(std::lround(255 * flameHeat(fx, fy, frame))));
+                strip.setPixel(frame * width + x, y, static_cast<uint>(std::lround(255 * flameHeat(fx, fy, frame))));
             }
     return strip;
 }
@@ -130,8 +128,8 @@ bool save(const QImage& image, const QString& path, QTextStream& err)
 bool matches(const QImage& drawn, const QString& path, QTextStream& err)
 {
     const QImage committed(path);
-    if (!committed.isNull() && committed.convertToFormat(QImage::Format_ARGB32) ==
-                                   drawn.convertToFormat(QImage::Format_ARGB32))
+    if (!committed.isNull() &&
+        committed.convertToFormat(QImage::Format_ARGB32) == drawn.convertToFormat(QImage::Format_ARGB32))
         return true;
     err << path << " is not what the generator draws; run the artwork target\n";
     return false;
@@ -149,8 +147,7 @@ int main(int argc, char* argv[])
         const QString folder = args.at(2);
         const bool strip = matches(flameStrip(), folder + QStringLiteral("/AnimSource.png"), err) &&
                            matches(flameStrip(2), folder + QStringLiteral("/AnimSource@2x.png"), err);
-        const bool cursor =
-            matches(envelopeCursor(), folder + QStringLiteral("/imgCursor.png"), err);
+        const bool cursor = matches(envelopeCursor(), folder + QStringLiteral("/imgCursor.png"), err);
         return strip && cursor ? 0 : 1;
     }
     if (args.size() != 4) {
@@ -179,8 +176,7 @@ int main(int argc, char* argv[])
         svg.render(&painter);
         painter.end();
         // Each size is named as the SVG is: after the program's id.
-        ok = save(icon, QStringLiteral("%1/%2x%2/apps/%3.png").arg(hicolor).arg(size).arg(iconName),
-                  err) && ok;
+        ok = save(icon, QStringLiteral("%1/%2x%2/apps/%3.png").arg(hicolor).arg(size).arg(iconName), err) && ok;
     }
     return ok ? 0 : 1;
 }

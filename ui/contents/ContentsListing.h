@@ -23,7 +23,7 @@ struct ListingInput {
 };
 
 struct ListingResult {
-    std::vector<ContentsRow> rows;  // watched folders, then files, then sub-folders
+    std::vector<ContentsRow> rows;             // watched folders, then files, then sub-folders
     std::shared_ptr<const SharedTexts> texts;  // the folders and types the rows point to
     std::int64_t listedBytes = 0;
 };

@@ -23,12 +23,18 @@ int ContentsModel::columnCount(const QModelIndex& parent) const
 QString ContentsModel::Text(const ContentsRow& row, int column)
 {
     switch (column) {
-    case TrueSize: return QString::number(row.trueSize());
-    case Filename: return row.filename;
-    case Folder: return row.folderText();
-    case Size: return row.sized() ? FormatSize(row.trueSize()) : QString();
-    case Type: return row.typeText();
-    default: return {};
+        case TrueSize:
+            return QString::number(row.trueSize());
+        case Filename:
+            return row.filename;
+        case Folder:
+            return row.folderText();
+        case Size:
+            return row.sized() ? FormatSize(row.trueSize()) : QString();
+        case Type:
+            return row.typeText();
+        default:
+            return {};
     }
 }
 
@@ -54,16 +60,21 @@ QVariant ContentsModel::data(const QModelIndex& index, int role) const
 QVariant ContentsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::TextAlignmentRole && section == Size)
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::TextAlignmentRole && section == Size) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     switch (section) {
-    case TrueSize: return tr("True Size");
-    case Filename: return tr("Filename");
-    case Folder: return tr("Folder");
-    case Size: return tr("Size");
-    case Type: return tr("Type");
-    default: return {};
+        case TrueSize:
+            return tr("True Size");
+        case Filename:
+            return tr("Filename");
+        case Folder:
+            return tr("Folder");
+        case Size:
+            return tr("Size");
+        case Type:
+            return tr("Type");
+        default:
+            return {};
     }
 }
 
@@ -125,7 +136,7 @@ void ContentsModel::SortByText(int column, Qt::SortOrder order)
     if (column == Filename || column == Folder || column == Type) {
         reorder([&](int a, int b) {
             const int c = column == Filename ? CompareByText(at(a).filename, at(b).filename)
-                        : column == Folder   ? CompareByText(at(a).folderText(), at(b).folderText())
+                          : column == Folder ? CompareByText(at(a).folderText(), at(b).folderText())
                                              : CompareByText(at(a).typeText(), at(b).typeText());
             return inOrder(c);
         });
@@ -143,8 +154,7 @@ void ContentsModel::SortByText(int column, Qt::SortOrder order)
 void ContentsModel::SortBySize(bool sortState)
 {
     reorder([this, sortState](int a, int b) {
-        return CompareBySize(m_rows[static_cast<std::size_t>(a)], m_rows[static_cast<std::size_t>(b)],
-                             sortState) < 0;
+        return CompareBySize(m_rows[static_cast<std::size_t>(a)], m_rows[static_cast<std::size_t>(b)], sortState) < 0;
     });
 }
 

@@ -21,7 +21,7 @@ struct SharedTexts {
 // shown, so a listing of many files does not format them all. A million rows are held at
 // once, so the folder, the type and the raw path are pointers to shared data, not their own.
 struct ContentsRow {
-    QString filename;           // "/" for folder rows
+    QString filename;                 // "/" for folder rows
     const QString* folder = nullptr;  // ends with "/"; null for none
     const QString* type = nullptr;
     // The bytes of folder followed by filename as the file system has them, kept only when

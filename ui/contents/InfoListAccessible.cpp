@@ -51,7 +51,8 @@ public:
         if (view == nullptr || !isValid()) return {};
         if (m_row < 0) {
             const QHeaderView* header = view->header();
-            const QRect r(header->sectionViewportPosition(m_column), 0, header->sectionSize(m_column), header->height());
+            const QRect r(header->sectionViewportPosition(m_column), 0, header->sectionSize(m_column),
+                          header->height());
             return QRect(header->viewport()->mapToGlobal(r.topLeft()), r.size());
         }
         const QAbstractItemModel* model = view->model();

@@ -4,8 +4,8 @@
 #include "InfoListAccessible.h"
 
 #include <QAccessible>
-#include <QHeaderView>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -31,7 +31,8 @@ void InfoListView::currentChanged(const QModelIndex& current, const QModelIndex&
     QAbstractItemView::currentChanged(current, previous);
     viewport()->update();  // the whole row shows the focus
     if (!QAccessible::isActive() || !current.isValid() || !hasFocus()) return;
-    const int child = InfoListAccessible::ChildIndex(this, current.row(), InfoListAccessible::shownColumns(this).value(0, -1));
+    const int child =
+        InfoListAccessible::ChildIndex(this, current.row(), InfoListAccessible::shownColumns(this).value(0, -1));
     if (child < 0) return;
     QAccessibleEvent event(this, QAccessible::Focus);
     event.setChild(child);

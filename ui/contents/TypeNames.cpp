@@ -88,8 +88,8 @@ void classify(const QString& pattern, Pattern& filter)
     } else {
         filter.kind = Pattern::Wildcard;
         const QString anchored = QRegularExpression::wildcardToRegularExpression(pattern);
-        filter.anyCase = QRegularExpression(anchored, QRegularExpression::CaseInsensitiveOption |
-                                                          QRegularExpression::DontCaptureOption);
+        filter.anyCase = QRegularExpression(
+            anchored, QRegularExpression::CaseInsensitiveOption | QRegularExpression::DontCaptureOption);
         filter.exactCase = QRegularExpression(anchored, QRegularExpression::DontCaptureOption);
         filter.anyCase.optimize();
         filter.exactCase.optimize();
@@ -111,14 +111,12 @@ bool NounsCapitalised(const QLocale& locale)
 
 }  // namespace
 
-TypeNames::TypeNames()
-    : m_keepCase(NounsCapitalised(QLocale()))
+TypeNames::TypeNames() : m_keepCase(NounsCapitalised(QLocale()))
 {
     QStringList others;
     for (const QMimeType& type : m_database.allMimeTypes()) {
         for (const QString& pattern : type.globPatterns()) {
-            if (isPlainSuffixPattern(pattern))
-                m_plainSuffixes.insert(pattern.mid(1).toLower());
+            if (isPlainSuffixPattern(pattern)) m_plainSuffixes.insert(pattern.mid(1).toLower());
             else {
                 const QList<Token> parts = tokens(pattern);
                 if (parts.isEmpty()) continue;
@@ -153,7 +151,8 @@ TypeNames::TypeNames()
     for (qsizetype i = 0; i < m_otherFilters.size() && i < 64; ++i) {
         const quint64 bit = quint64{1} << i;
         for (char16_t c = 0; c < 128; ++c) {
-            if (m_otherFilters[i].first.isEmpty() || m_otherFilters[i].first.contains(QChar(c))) m_firstAllows[c] |= bit;
+            if (m_otherFilters[i].first.isEmpty() || m_otherFilters[i].first.contains(QChar(c)))
+                m_firstAllows[c] |= bit;
             if (m_otherFilters[i].last.isEmpty() || m_otherFilters[i].last.contains(QChar(c))) m_lastAllows[c] |= bit;
         }
     }
@@ -193,11 +192,14 @@ quint64 TypeNames::candidates(const QString& fileName) const
 bool TypeNames::matches(const OtherPattern& pattern, const QString& fileName, Qt::CaseSensitivity cs)
 {
     switch (pattern.kind) {
-    case OtherPattern::Exact: return fileName.compare(pattern.text, cs) == 0;
-    case OtherPattern::Prefix: return fileName.startsWith(pattern.text, cs);
-    case OtherPattern::Suffix: return fileName.endsWith(pattern.text, cs);
-    case OtherPattern::Wildcard:
-        return (cs == Qt::CaseSensitive ? pattern.exactCase : pattern.anyCase).match(fileName).hasMatch();
+        case OtherPattern::Exact:
+            return fileName.compare(pattern.text, cs) == 0;
+        case OtherPattern::Prefix:
+            return fileName.startsWith(pattern.text, cs);
+        case OtherPattern::Suffix:
+            return fileName.endsWith(pattern.text, cs);
+        case OtherPattern::Wildcard:
+            return (cs == Qt::CaseSensitive ? pattern.exactCase : pattern.anyCase).match(fileName).hasMatch();
     }
     return true;
 }
@@ -231,8 +233,7 @@ QString TypeNames::ForFile(const QString& fileName)
         }
     }
     QHash<QString, QString>& cache = anyCase == 0 ? m_bySuffix : m_byOutcome;
-    if (anyCase != 0)
-        key = QString::number(anyCase, 16) + u':' + QString::number(exactCase, 16) + u':' + key;
+    if (anyCase != 0) key = QString::number(anyCase, 16) + u':' + QString::number(exactCase, 16) + u':' + key;
     const auto cached = cache.constFind(key);
     if (cached != cache.constEnd()) return cached.value();
     const QString name = lookUp(fileName);

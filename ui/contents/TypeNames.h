@@ -39,8 +39,8 @@ private:
         QString literal;
         // How the pattern itself is matched: most are a plain name, prefix or suffix.
         enum Kind { Exact, Prefix, Suffix, Wildcard } kind = Wildcard;
-        QString text;                   // the name, prefix or suffix without "*"
-        QRegularExpression anyCase;     // Wildcard only
+        QString text;                // the name, prefix or suffix without "*"
+        QRegularExpression anyCase;  // Wildcard only
         QRegularExpression exactCase;
     };
 
@@ -53,14 +53,14 @@ private:
     quint64 allowing(QChar c, bool first) const;
 
     QMimeDatabase m_database;
-    QSet<QString> m_plainSuffixes;        // ".ext" of every plain "*.ext" pattern, lower-cased
-    QRegularExpression m_otherPatterns;   // every other pattern, case-insensitive
+    QSet<QString> m_plainSuffixes;       // ".ext" of every plain "*.ext" pattern, lower-cased
+    QRegularExpression m_otherPatterns;  // every other pattern, case-insensitive
     QList<OtherPattern> m_otherFilters;
     std::array<quint64, 128> m_firstAllows{};  // by lower-case ASCII character
     std::array<quint64, 128> m_lastAllows{};
     QHash<QString, QString> m_bySuffix;
     QHash<QString, QString> m_byOutcome;  // names an other pattern matches
-    bool m_keepCase;  // before m_folder, which the constructor fills
+    bool m_keepCase;                      // before m_folder, which the constructor fills
     QString m_folder;
 };
 

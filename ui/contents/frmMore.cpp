@@ -17,13 +17,13 @@
 #include "codeMain.h"
 #include "frmWorkBar.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIcon>
-#include <QAction>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLocale>
@@ -55,13 +55,15 @@ bool ChangesSelection(const QKeyEvent& key)
     if (key.key() == Qt::Key_Space || key.key() == Qt::Key_Select) return true;
     if (!key.modifiers().testFlag(Qt::ShiftModifier)) return false;
     switch (key.key()) {
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-    case Qt::Key_Home:
-    case Qt::Key_End: return true;
-    default: return false;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -79,14 +81,18 @@ double sizeTextValue(const QString& text)
     const QString unit = space < 0 ? QString() : text.mid(space + 1).toLower();
     double value = QLocale().toDouble(number.trimmed());
     if (unit == QLatin1String("kb")) value *= 1000.0;
-    else if (unit == QLatin1String("mb")) value *= 1000000.0;
+    else if (unit == QLatin1String("mb"))
+        value *= 1000000.0;
     return value;
 }
 
 }  // namespace
 
 frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status, QWidget* owner)
-    : QWidget(nullptr, Qt::Window), m_state(state), m_services(services), m_status(status),
+    : QWidget(nullptr, Qt::Window),
+      m_state(state),
+      m_services(services),
+      m_status(status),
       m_owner(owner != nullptr ? owner : (status != nullptr ? status->Widget() : nullptr))
 {
     setObjectName(QStringLiteral("frmMore"));
@@ -164,8 +170,7 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
 
     if (m_owner) {
         winId();  // the native window, to name its owner
-        if (QWindow* ownerWindow = m_owner->window()->windowHandle())
-            windowHandle()->setTransientParent(ownerWindow);
+        if (QWindow* ownerWindow = m_owner->window()->windowHandle()) windowHandle()->setTransientParent(ownerWindow);
         // Closed with its owner, without the closing steps (the owner is going away).
         connect(m_owner.data(), &QObject::destroyed, this, [this] { delete this; });
     }
@@ -264,10 +269,15 @@ void frmMore::Form_Unload()
 void frmMore::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: bntdefault->click(); return;
-    case Qt::Key_Escape: btncancel->click(); return;
-    default: QWidget::keyPressEvent(event);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            bntdefault->click();
+            return;
+        case Qt::Key_Escape:
+            btncancel->click();
+            return;
+        default:
+            QWidget::keyPressEvent(event);
     }
 }
 
@@ -276,16 +286,20 @@ bool frmMore::eventFilter(QObject* watched, QEvent* event)
     if (watched == InfoList && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: bntdefault->click(); return true;
-        case Qt::Key_Escape: btncancel->click(); return true;
-        default:
-            InfoList_KeyDown(key->key());
-            if (!ChangesSelection(*key)) return false;
-            // The list takes the key now; the panels then total the selection, as a click does.
-            static_cast<QObject*>(InfoList)->event(event);
-            InfoList_Click();
-            return true;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                bntdefault->click();
+                return true;
+            case Qt::Key_Escape:
+                btncancel->click();
+                return true;
+            default:
+                InfoList_KeyDown(key->key());
+                if (!ChangesSelection(*key)) return false;
+                // The list takes the key now; the panels then total the selection, as a click does.
+                static_cast<QObject*>(InfoList)->event(event);
+                InfoList_Click();
+                return true;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -338,9 +352,9 @@ int frmMore::selectedRow() const
     if (current.isValid() && selection->isRowSelected(current.row(), {})) return current.row();
     const QModelIndexList rows = selection->selectedRows();
     if (rows.isEmpty()) return -1;
-    return std::min_element(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) {
-               return a.row() < b.row();
-           })->row();
+    return std::min_element(rows.begin(), rows.end(),
+                            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); })
+        ->row();
 }
 
 void frmMore::InfoList_Click()
@@ -390,8 +404,8 @@ void frmMore::FitColumns()
     int width[ContentsModel::ColumnCount] = {};
     int spare = room - header->sectionSize(ContentsModel::TrueSize) - header->sectionSize(ContentsModel::Size);
     for (const int c : columns) {
-        need[c] = std::max(static_cast<const QAbstractItemView*>(InfoList)->sizeHintForColumn(c),
-                           header->sectionSizeHint(c));
+        need[c] =
+            std::max(static_cast<const QAbstractItemView*>(InfoList)->sizeHintForColumn(c), header->sectionSizeHint(c));
         width[c] = std::min(need[c], designed[c]);
         spare -= width[c];
     }

@@ -61,8 +61,7 @@ void frmWorkBar::paintEvent(QPaintEvent* event)
 
 void frmWorkBar::closeEvent(QCloseEvent* event)
 {
-    if (m_finished)
-        QDialog::closeEvent(event);
+    if (m_finished) QDialog::closeEvent(event);
     else
         event->ignore();
 }
@@ -98,7 +97,8 @@ void frmWorkBar::Form_Activate()
                     const std::int64_t percent = Percent(rows, total);
                     if (m_percentShown.exchange(percent) == percent) return;
                     QMetaObject::invokeMethod(
-                        this, [this, rows] {
+                        this,
+                        [this, rows] {
                             ItemsDone = rows;
                             UpdateWorkBar();
                         },

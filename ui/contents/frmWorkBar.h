@@ -50,7 +50,7 @@ private:
     bool m_activated = false;
     bool m_finished = false;
     std::atomic<std::int64_t> m_percentShown{-1};  // the worker's last percentage handed over
-    std::jthread m_worker;  // last: waited for before anything else goes
+    std::jthread m_worker;                         // last: waited for before anything else goes
 };
 
 }  // namespace scratchwell

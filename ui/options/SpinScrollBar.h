@@ -11,8 +11,7 @@ namespace scratchwell {
 // arrow, track click, key and wheel turn moves the number the way the user expects.
 class SpinScrollBar final : public QScrollBar {
 public:
-    SpinScrollBar(int top, int step, int page, int number, QWidget* parent = nullptr)
-        : QScrollBar(Qt::Vertical, parent)
+    SpinScrollBar(int top, int step, int page, int number, QWidget* parent = nullptr) : QScrollBar(Qt::Vertical, parent)
     {
         setRange(-top, -1);
         setSingleStep(step);

@@ -7,8 +7,8 @@
 #include "Dialogs.h"
 #include "LoadConfig.h"
 #include "MissingFolders.h"
-#include "ProgramPath.h"
 #include "ProgramEnd.h"
+#include "ProgramPath.h"
 #include "Services.h"
 #include "SettingsKeys.h"
 #include "SettingsStore.h"
@@ -31,11 +31,11 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <unistd.h>
 #include <cfenv>
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <unistd.h>
 
 namespace scratchwell {
 
@@ -56,16 +56,18 @@ QString ForbiddenFolderText(const QString& path)
     const OpenedFolder opened = OpenWatchedFolder(QFile::encodeName(path).toStdString());
     if (opened.fd >= 0) ::close(opened.fd);
     switch (opened.refusal) {
-    case RefusedRootFolder:
-        return QCoreApplication::translate("scratchwell::frmOptions", "You cannot add the root folder!!");
-    case RefusedHomeFolder:
-        return QCoreApplication::translate("scratchwell::frmOptions", "You cannot add your home folder or a folder that holds it!!");
-    case RefusedSystemFolder:
-        return QCoreApplication::translate("scratchwell::frmOptions", "You cannot add a system folder!!");
-    case RefusedLinkOwner:
-        return QCoreApplication::translate("scratchwell::frmOptions", "You cannot add a folder reached through a link of another user!!");
-    default:
-        return {};
+        case RefusedRootFolder:
+            return QCoreApplication::translate("scratchwell::frmOptions", "You cannot add the root folder!!");
+        case RefusedHomeFolder:
+            return QCoreApplication::translate("scratchwell::frmOptions",
+                                               "You cannot add your home folder or a folder that holds it!!");
+        case RefusedSystemFolder:
+            return QCoreApplication::translate("scratchwell::frmOptions", "You cannot add a system folder!!");
+        case RefusedLinkOwner:
+            return QCoreApplication::translate("scratchwell::frmOptions",
+                                               "You cannot add a folder reached through a link of another user!!");
+        default:
+            return {};
     }
 }
 
@@ -243,7 +245,7 @@ void frmOptions::btnOK_Click()
     }
     if (tbSound_chkSound->isChecked() && isMarker(sound)) {
         ShowError(tr("You must choose a valid soundfile if you want to play a sound when"
-                                 "erasing temporary folders!!"),
+                     "erasing temporary folders!!"),
                   tr(OptionsErrorTitle));
         return;
     }
@@ -301,7 +303,8 @@ void frmOptions::SaveConfigSub()
     SettingsStore& store = services_.settings;
     const QStringList folders = entries(tbFolder_FolderList);
     writeOption(store, keys::FolderCount, QString::number(folders.size()));
-    for (int n = 1; n <= folders.size(); ++n) writeOption(store, keys::numbered(keys::TempFolder, n), folders.at(n - 1));
+    for (int n = 1; n <= folders.size(); ++n)
+        writeOption(store, keys::numbered(keys::TempFolder, n), folders.at(n - 1));
     writeOption(store, keys::Validate, checkText(tbFolder_chkValidate));
     writeOption(store, keys::SoundEnabled, checkText(tbSound_chkSound));
     writeOption(store, keys::SoundFile, tbSound_txtSound->text());
@@ -363,8 +366,7 @@ void frmOptions::tbFolder_btnAdd_Click()
 
         QString refusal;
         for (const QString& entry : entries(tbFolder_FolderList)) {
-            if (entry == path)
-                refusal = tr("This folder is already in the list!!");
+            if (entry == path) refusal = tr("This folder is already in the list!!");
             else if (AreNested(path, entry))
                 refusal = tr("You cannot add recursive folders!!");
             if (!refusal.isEmpty()) break;
@@ -383,10 +385,9 @@ void frmOptions::tbFolder_btnAdd_Click()
 void frmOptions::tbEx_btnAdd_Click()
 {
     for (;;) {
-        const QString extension = services_.dialogs
-                                      .inputBox(this, tr("Enter a file extension to exclude"),
-                                                tr("Add Exclusion..."), QString())
-                                      .toLower();
+        const QString extension =
+            services_.dialogs.inputBox(this, tr("Enter a file extension to exclude"), tr("Add Exclusion..."), QString())
+                .toLower();
         if (extension.isEmpty()) return;
 
         QString refusal;
@@ -395,8 +396,9 @@ void frmOptions::tbEx_btnAdd_Click()
         else if (extension.startsWith(u'*'))
             refusal = tr("Just enter the extension!!\n\nValid:\t      tmp\nNot valid:\t    *.tmp");
         else if (!AreValid(extension))
-            refusal = tr("A filename cannot contain one of the following characters:\n"
-                                     "\t\\ / : * ? < > | \"");
+            refusal =
+                tr("A filename cannot contain one of the following characters:\n"
+                   "\t\\ / : * ? < > | \"");
         else if (entries(tbEx_ExList).contains(extension))
             refusal = tr("This exclusion is already in the list!!");
 
@@ -581,8 +583,7 @@ void frmOptions::SecondsChanged(QLineEdit* text, SpinScrollBar* scroll)
     const std::optional<int> typed = toWhole16(text->text());
     // Too many digits for the field counts as too large; anything else unreadable as too small.
     const bool tooLarge = typed ? *typed > 65 : text->text().toDouble() > 65.0;
-    if (tooLarge)
-        text->setText(QStringLiteral("65"));
+    if (tooLarge) text->setText(QStringLiteral("65"));
     else if (!typed || *typed < 1)
         text->setText(QStringLiteral("1"));
     scroll->setNumber(toWhole16(text->text()).value_or(1));
@@ -604,8 +605,7 @@ void frmOptions::tbTime_txtNumFiles_Change()
     if (Syncing) return;
     if (tbTime_txtNumFiles->text().isEmpty()) tbTime_txtNumFiles->setText(QStringLiteral("10"));
     const std::optional<int> count = toWhole16(tbTime_txtNumFiles->text());
-    if (!count || *count > 32760)
-        tbTime_txtNumFiles->setText(QStringLiteral("32760"));
+    if (!count || *count > 32760) tbTime_txtNumFiles->setText(QStringLiteral("32760"));
     else if (*count < 1)
         tbTime_txtNumFiles->setText(QStringLiteral("1"));
     tbTime_NumScroll->setNumber(toWhole16(tbTime_txtNumFiles->text()).value_or(32760));

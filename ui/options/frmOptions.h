@@ -38,8 +38,8 @@ class frmOptions final : public QDialog {
 public:
     // sight: how much of the system's processes this program sees; the Keep page says when
     // open files cannot be kept for it.
-    frmOptions(codeMain& state, Services& services, StatusWindowAccess* status,
-               QWidget* parent = nullptr, ProcessSight sight = ReadProcessSight());
+    frmOptions(codeMain& state, Services& services, StatusWindowAccess* status, QWidget* parent = nullptr,
+               ProcessSight sight = ReadProcessSight());
     ~frmOptions() override;
 
     // Writes every setting of section Options in the store's order, then the autostart entry.
@@ -171,7 +171,7 @@ private:
 
     QGroupBox* tbKeep_Frame1 = nullptr;
     QCheckBox* tbKeep_chkOpen = nullptr;
-    QLabel* tbKeep_lblSight = nullptr;  // why open files cannot be kept, when they cannot
+    QLabel* tbKeep_lblSight = nullptr;      // why open files cannot be kept, when they cannot
     QSpinBox* tbKeep_txtMinutes = nullptr;  // 0 shows as "off"
 };
 

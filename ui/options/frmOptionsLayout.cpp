@@ -4,11 +4,11 @@
 // with wider fonts or at high DPI.
 #include "frmOptions.h"
 
+#include "DesignUnits.h"
+#include "ProgramPath.h"
 #include "SpinScrollBar.h"
 #include "TimingFieldAccessible.h"
-#include "DesignUnits.h"
 #include "codeMain.h"
-#include "ProgramPath.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -139,10 +139,13 @@ ListPage listPage(int index, const ListPageTexts& texts)
     built.list->setAccessibleName(QString(texts.frameCaption).remove(QLatin1Char('&')));
     built.list->setMinimumSize(DesignSize(3375, 1620));
     const QSize buttonSize = DesignSize(1005, 375);
-    built.add = button(texts.addName, QCoreApplication::translate("scratchwell::frmOptions", "&Add"), texts.addTip, buttonSize);
-    built.remove = button(texts.removeName, QCoreApplication::translate("scratchwell::frmOptions", "&Remove"), texts.removeTip, buttonSize);
+    built.add =
+        button(texts.addName, QCoreApplication::translate("scratchwell::frmOptions", "&Add"), texts.addTip, buttonSize);
+    built.remove = button(texts.removeName, QCoreApplication::translate("scratchwell::frmOptions", "&Remove"),
+                          texts.removeTip, buttonSize);
     built.remove->setEnabled(false);
-    built.clear = button(texts.clearName, QCoreApplication::translate("scratchwell::frmOptions", "&Clear"), QCoreApplication::translate("scratchwell::frmOptions", "Clear entire list"), buttonSize);
+    built.clear = button(texts.clearName, QCoreApplication::translate("scratchwell::frmOptions", "&Clear"),
+                         QCoreApplication::translate("scratchwell::frmOptions", "Clear entire list"), buttonSize);
     built.clear->setEnabled(false);
 
     built.side = new QVBoxLayout;
@@ -162,8 +165,8 @@ void frmOptions::buildControls()
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(tr("Options"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     setFont(SerifFont(9.75, false));
 
     tbsOptions = named(new QTabWidget, "tbsOptions");
@@ -176,14 +179,19 @@ void frmOptions::buildControls()
         const char* tip;
     };
     static constexpr std::array<Tab, PageCount - 1> tabs{{
-        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Folders"), "tbFolder", QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Folder options")},
-        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Sounds"), "tbSound", QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Sound options")},
-        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Timing"), "tbTime", QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Timed events options")},
-        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Exclusions"), "tbEx", QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Exclusions options")},
-        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Boot"), "tbBoot", QT_TRANSLATE_NOOP("scratchwell::frmOptions", "System Boot Options")},
+        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Folders"), "tbFolder",
+         QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Folder options")},
+        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Sounds"), "tbSound",
+         QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Sound options")},
+        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Timing"), "tbTime",
+         QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Timed events options")},
+        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Exclusions"), "tbEx",
+         QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Exclusions options")},
+        {QT_TRANSLATE_NOOP("scratchwell::frmOptions", "Boot"), "tbBoot",
+         QT_TRANSLATE_NOOP("scratchwell::frmOptions", "System Boot Options")},
     }};
-    picOptions = {buildFolderPage(), buildSoundPage(), buildTimingPage(), buildExclusionPage(),
-                  buildBootPage(), buildKeepPage()};
+    picOptions = {buildFolderPage(),    buildSoundPage(), buildTimingPage(),
+                  buildExclusionPage(), buildBootPage(),  buildKeepPage()};
     for (int i = 0; i < PageCount - 1; ++i) {
         const Tab& tab = tabs.at(static_cast<std::size_t>(i));
         tbsOptions->addTab(picOptions.at(static_cast<std::size_t>(i)), tr(tab.caption));
@@ -223,10 +231,10 @@ void frmOptions::buildControls()
 
 QWidget* frmOptions::buildFolderPage()
 {
-    const ListPage built = listPage(
-        0, {"tbFolder_Frame1", tr("&Temporary folders"), "tbFolder_FolderList",
-            tr("The current folders"), "tbFolder_btnAdd", tr("Add folder to list"),
-            "tbFolder_btnRemove", tr("Remove selected folder from list"), "tbFolder_btnClear"});
+    const ListPage built =
+        listPage(0, {"tbFolder_Frame1", tr("&Temporary folders"), "tbFolder_FolderList", tr("The current folders"),
+                     "tbFolder_btnAdd", tr("Add folder to list"), "tbFolder_btnRemove",
+                     tr("Remove selected folder from list"), "tbFolder_btnClear"});
     tbFolder_Frame1 = built.frame;
     tbFolder_FolderList = built.list;
     tbFolder_btnAdd = built.add;
@@ -235,8 +243,7 @@ QWidget* frmOptions::buildFolderPage()
 
     tbFolder_chkValidate = named(new QCheckBox(tr("Validate")), "tbFolder_chkValidate");
     tbFolder_chkValidate->setChecked(true);
-    tbFolder_chkValidate->setToolTip(
-        tr("Whether Scratchwell should check if specified folders exist on startup"));
+    tbFolder_chkValidate->setToolTip(tr("Whether Scratchwell should check if specified folders exist on startup"));
     built.side->addWidget(tbFolder_chkValidate);
     return built.page;
 }
@@ -244,9 +251,8 @@ QWidget* frmOptions::buildFolderPage()
 QWidget* frmOptions::buildExclusionPage()
 {
     const ListPage built = listPage(
-        3, {"tbEx_Frame1", tr("E&xclusions"), "tbEx_ExList", tr("The current exclusions"),
-            "tbEx_btnAdd", tr("Add exclusion to list"), "tbEx_btnRemove",
-            tr("Remove selected exclusion from list"), "tbEx_btnClear"});
+        3, {"tbEx_Frame1", tr("E&xclusions"), "tbEx_ExList", tr("The current exclusions"), "tbEx_btnAdd",
+            tr("Add exclusion to list"), "tbEx_btnRemove", tr("Remove selected exclusion from list"), "tbEx_btnClear"});
     tbEx_Frame1 = built.frame;
     tbEx_ExList = built.list;
     tbEx_btnAdd = built.add;
@@ -268,8 +274,8 @@ QWidget* frmOptions::buildSoundPage()
     tbSound_txtSound->setToolTip(tr("The currently selected sound"));
     tbSound_txtSound->setMinimumSize(DesignSize(3255, 315));
     tbSound_lbl1 = label("tbSound_lbl1", tr("Sound&file:"), tbSound_txtSound);
-    tbSound_btnSelect = button("tbSound_btnSelect", tr("P&ick..."),
-                               tr("Browse for a soundfile"), DesignSize(1095, 315));
+    tbSound_btnSelect =
+        button("tbSound_btnSelect", tr("P&ick..."), tr("Browse for a soundfile"), DesignSize(1095, 315));
     const QSize playSize = DesignSize(1155, 375);
     tbSound_btnPlay = button("tbSound_btnPlay", tr("&Play"), tr("Play selected sound"), playSize);
     tbSound_btnPlay->setEnabled(false);
@@ -304,15 +310,15 @@ QWidget* frmOptions::buildTimingPage()
 
     const QSize secondsSize = DesignSize(285, 285);
     const QSize scrollSize = DesignSize(165, 375);
-    tbTime_txtShortSec = digitsBox("tbTime_txtShortSec", QStringLiteral("10"),
-                                   tr("Short update interval"), secondsSize, QStringLiteral("00.0"));
+    tbTime_txtShortSec = digitsBox("tbTime_txtShortSec", QStringLiteral("10"), tr("Short update interval"), secondsSize,
+                                   QStringLiteral("00.0"));
     tbTime_ShortScroll = spinScroll("tbTime_ShortScroll", 65, 1, 10, 10, scrollSize);
     tbTime_txtNumFiles = digitsBox("tbTime_txtNumFiles", QStringLiteral("250"),
                                    tr("Required number of files before using a long update interval"),
                                    DesignSize(555, 285), QStringLiteral("000000"));
     tbTime_NumScroll = spinScroll("tbTime_NumScroll", 32760, 10, 100, 250, scrollSize);
-    tbTime_txtLongSec = digitsBox("tbTime_txtLongSec", QStringLiteral("30"),
-                                  tr("Long update interval"), secondsSize, QStringLiteral("00.0"));
+    tbTime_txtLongSec = digitsBox("tbTime_txtLongSec", QStringLiteral("30"), tr("Long update interval"), secondsSize,
+                                  QStringLiteral("00.0"));
     tbTime_LongScroll = spinScroll("tbTime_LongScroll", 65, 1, 10, 30, scrollSize);
 
     // Three sentences, each with its number in the middle; the grid keeps the boxes aligned.
@@ -329,12 +335,12 @@ QWidget* frmOptions::buildTimingPage()
         grid->addLayout(spin, row, 1);
         grid->addWidget(after, row, 2);
     };
-    addRow(0, label("tbTime_lbl1", tr("Search Temporary Folders &every"), tbTime_txtShortSec),
-           tbTime_txtShortSec, tbTime_ShortScroll, label("tbTime_lbl2", tr("seconds.")));
-    addRow(1, label("tbTime_lbl3", tr("If the number of files excee&d"), tbTime_txtNumFiles),
-           tbTime_txtNumFiles, tbTime_NumScroll, label("tbTime_lbl4", tr(", then")));
-    addRow(2, label("tbTime_lbl5", tr("search Temporary Folders ever&y"), tbTime_txtLongSec),
-           tbTime_txtLongSec, tbTime_LongScroll, label("tbTime_lbl6", tr("seconds.")));
+    addRow(0, label("tbTime_lbl1", tr("Search Temporary Folders &every"), tbTime_txtShortSec), tbTime_txtShortSec,
+           tbTime_ShortScroll, label("tbTime_lbl2", tr("seconds.")));
+    addRow(1, label("tbTime_lbl3", tr("If the number of files excee&d"), tbTime_txtNumFiles), tbTime_txtNumFiles,
+           tbTime_NumScroll, label("tbTime_lbl4", tr(", then")));
+    addRow(2, label("tbTime_lbl5", tr("search Temporary Folders ever&y"), tbTime_txtLongSec), tbTime_txtLongSec,
+           tbTime_LongScroll, label("tbTime_lbl6", tr("seconds.")));
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(3, 1);
     SpeakAsSpinBox(tbTime_txtShortSec, tbTime_ShortScroll, tr("seconds"));
@@ -347,8 +353,7 @@ QWidget* frmOptions::buildBootPage()
 {
     QWidget* p = page(4);
     tbBoot_Frame1 = frame("tbBoot_Frame1", tr("Boot Options"), p);
-    tbBoot_chkBoot = named(new QCheckBox(tr("Run Scratchwell every time you start your computer")),
-                           "tbBoot_chkBoot");
+    tbBoot_chkBoot = named(new QCheckBox(tr("Run Scratchwell every time you start your computer")), "tbBoot_chkBoot");
     tbBoot_chkBoot->setToolTip(tr("Wheter Scratchwell should run when Windows start"));
     tbBoot_chkBoot->setMinimumSize(DesignSize(4455, 465));
     // The check box keeps its own tip; the frame says when the entry would start a program
@@ -370,8 +375,9 @@ QWidget* frmOptions::buildKeepPage()
     tbKeep_Frame1 = frame("tbKeep_Frame1", tr("Keep what is in use"), p);
     tbKeep_chkOpen = named(new QCheckBox(tr("Keep &open files and locked folders")), "tbKeep_chkOpen");
     tbKeep_chkOpen->setChecked(true);
-    tbKeep_chkOpen->setToolTip(tr("Whether clearing should leave the files that a running program holds open, "
-                                  "and the folders a program has locked with everything in them"));
+    tbKeep_chkOpen->setToolTip(
+        tr("Whether clearing should leave the files that a running program holds open, "
+           "and the folders a program has locked with everything in them"));
     tbKeep_txtMinutes = named(new QSpinBox, "tbKeep_txtMinutes");
     tbKeep_txtMinutes->setRange(0, MaxKeepNewerThanMinutes);
     tbKeep_txtMinutes->setSpecialValueText(tr("off"));
@@ -388,20 +394,24 @@ QWidget* frmOptions::buildKeepPage()
     // Said plainly where this program cannot see the programs whose open files it would keep.
     QString blind;
     switch (sight_) {
-    case ProcessSight::OwnNamespace:
-        blind = tr("Scratchwell runs in a sandbox (a process namespace of its own) and cannot see the "
+        case ProcessSight::OwnNamespace:
+            blind =
+                tr("Scratchwell runs in a sandbox (a process namespace of its own) and cannot see the "
                    "programs outside it: files they hold open, the folders they work in and their sockets "
                    "are NOT kept. Locked folders and the age below still keep what they keep.");
-        break;
-    case ProcessSight::OtherUsersHidden:
-        blind = tr("/proc hides the programs of other users (hidepid): files they hold open and the folders "
+            break;
+        case ProcessSight::OtherUsersHidden:
+            blind =
+                tr("/proc hides the programs of other users (hidepid): files they hold open and the folders "
                    "they work in are NOT kept. Your own programs' files are.");
-        break;
-    case ProcessSight::None:
-        blind = tr("/proc cannot be read: open files, the folders programs work in, sockets and locked "
+            break;
+        case ProcessSight::None:
+            blind =
+                tr("/proc cannot be read: open files, the folders programs work in, sockets and locked "
                    "folders cannot be seen and are NOT kept. Only the age below keeps anything.");
-        break;
-    case ProcessSight::All: break;
+            break;
+        case ProcessSight::All:
+            break;
     }
     tbKeep_lblSight = named(new QLabel(blind), "tbKeep_lblSight");
     tbKeep_lblSight->setWordWrap(true);

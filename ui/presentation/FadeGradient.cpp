@@ -41,16 +41,22 @@ void FadeGradient::Paint(QImage& canvas, int fadeStyle, int displayDepth)
     if (m_colourDepth == 0) {
         m_colourDepth = displayDepth;
         switch (displayDepth) {
-        case 4:
-        case 8: m_fadeSteps = 64; break;
-        case 15: m_fadeSteps = 32; break;
-        case 16:
-        case 24:
-        case 32: m_fadeSteps = 256; break;
-        default:
-            m_colourDepth = 4;
-            m_fadeSteps = 64;
-            break;
+            case 4:
+            case 8:
+                m_fadeSteps = 64;
+                break;
+            case 15:
+                m_fadeSteps = 32;
+                break;
+            case 16:
+            case 24:
+            case 32:
+                m_fadeSteps = 256;
+                break;
+            default:
+                m_colourDepth = 4;
+                m_fadeSteps = 64;
+                break;
         }
     }
 

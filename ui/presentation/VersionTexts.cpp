@@ -14,7 +14,9 @@ QString twoDigits(int number)
 
 QString VersionText(int major, int minor, int patch)
 {
-    return QCoreApplication::translate("VersionTexts", "Version %1.%2.%3").arg(major).arg(twoDigits(minor), twoDigits(patch));
+    return QCoreApplication::translate("VersionTexts", "Version %1.%2.%3")
+        .arg(major)
+        .arg(twoDigits(minor), twoDigits(patch));
 }
 
 QString AboutVersionText(int wordBits, int major, int minor, int patch)

@@ -48,11 +48,9 @@ QString frmAbout::CursorPath()
     return QStringLiteral(":/presentation/imgCursor.png");
 }
 
-frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* status,
-                   QWidget* parent)
-    : QDialog(ownerOf(parent, status),
-              Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                  Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* status, QWidget* parent)
+    : QDialog(ownerOf(parent, status), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_state(state),
       m_services(services),
       m_status(status)
@@ -62,9 +60,7 @@ frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* stat
     setModal(true);
     const QRect client = TwipsRect(0, 0, 5085, 2805);
     setFixedSize(client.size());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
-
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
 
     MainFrame = new QFrame(this);
     MainFrame->setObjectName(QStringLiteral("MainFrame"));
@@ -80,10 +76,9 @@ frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* stat
     black.setColor(QPalette::Window, Qt::black);
     picAbout->setPalette(black);
 
-    lblAbout1 = addPanelLabel("lblAbout1", QStringLiteral("Scratchwell"),
-                              TwipsRect(30, 30, 4755, 285), SerifFont(12, true, true));
-    lblVersion = addPanelLabel("lblVersion", QString(), TwipsRect(30, 360, 4755, 225),
-                               SerifFont(9.75, false));
+    lblAbout1 = addPanelLabel("lblAbout1", QStringLiteral("Scratchwell"), TwipsRect(30, 30, 4755, 285),
+                              SerifFont(12, true, true));
+    lblVersion = addPanelLabel("lblVersion", QString(), TwipsRect(30, 360, 4755, 225), SerifFont(9.75, false));
 
     const int animTop = PixelsY(1260);
     const int animLeft[2] = {PixelsX(0), PixelsX(4440)};
@@ -96,8 +91,8 @@ frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* stat
     // Sized to its text, about the design's centre, so that an address of another length
     // stays between the flames.
     const QRect linkDesign = TwipsRect(1200, 1800, 2475, 225);
-    lblAbout4 = addPanelLabel("lblAbout4", QString::fromUtf8(build::FeedbackAddress), linkDesign,
-                              SerifFont(9.75, false));
+    lblAbout4 =
+        addPanelLabel("lblAbout4", QString::fromUtf8(build::FeedbackAddress), linkDesign, SerifFont(9.75, false));
     lblAbout4->setToolTip(tr("Feedback is always appreciated"));
     lblAbout4->adjustSize();
     lblAbout4->move(linkDesign.center().x() - lblAbout4->width() / 2, linkDesign.top());
@@ -119,8 +114,7 @@ frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* stat
     Form_Load();
 }
 
-QLabel* frmAbout::addPanelLabel(const char* name, const QString& text, const QRect& geometry,
-                                const QFont& font)
+QLabel* frmAbout::addPanelLabel(const char* name, const QString& text, const QRect& geometry, const QFont& font)
 {
     auto* label = new QLabel(text, picAbout);
     label->setObjectName(QString::fromLatin1(name));
@@ -159,8 +153,8 @@ void frmAbout::Form_Load()
     const QPixmap cursor(CursorPath());
     lblAbout4->setCursor(QCursor(cursor, cursor.width() / 2, cursor.height() / 2));
 
-    lblVersion->setText(AboutVersionText(BuildWordBits(), build::VersionMajor,
-                                         build::VersionMinor, build::VersionPatch));
+    lblVersion->setText(
+        AboutVersionText(BuildWordBits(), build::VersionMajor, build::VersionMinor, build::VersionPatch));
 
     // The status window set the busy pointer before opening the box.
     SetBusyPointer(false);
@@ -186,9 +180,8 @@ void frmAbout::lblAbout4_MouseDown(Qt::MouseButton button)
     if (button != Qt::LeftButton) return;
     const auto finished = [this](int result) {
         if (result > ShellSuccessAbove) return;
-        m_services.dialogs.messageBox(
-            this, tr("Standard E-mail program could not be executed..."),
-            tr("Sorry!! No can do..."), MessageIcon::Error, MessageButtons::Ok);
+        m_services.dialogs.messageBox(this, tr("Standard E-mail program could not be executed..."),
+                                      tr("Sorry!! No can do..."), MessageIcon::Error, MessageButtons::Ok);
     };
     try {
         m_services.shell.openUrl(QStringLiteral("mailto:") + lblAbout4->text(), this, finished);

@@ -24,8 +24,7 @@ class frmAbout final : public QDialog {
 
 public:
     // status may be null when there is no status window.
-    frmAbout(codeMain& state, Services& services, StatusWindowAccess* status,
-             QWidget* parent = nullptr);
+    frmAbout(codeMain& state, Services& services, StatusWindowAccess* status, QWidget* parent = nullptr);
 
     // The flame strip: 33 frames of 30 x 60 side by side, of which the first 32 are shown.
     static constexpr int AnimCells = 33;
@@ -49,8 +48,7 @@ protected:
 private:
     void Form_Load();
     void Form_Unload();
-    QLabel* addPanelLabel(const char* name, const QString& text, const QRect& geometry,
-                          const QFont& font);
+    QLabel* addPanelLabel(const char* name, const QString& text, const QRect& geometry, const QFont& font);
 
     codeMain& m_state;
     Services& m_services;

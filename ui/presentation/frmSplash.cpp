@@ -34,8 +34,7 @@ frmSplash::frmSplash(ProgramEnd& end, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     const QRect client = TwipsRect(0, 0, 4680, 2085);
     setFixedSize(client.size());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->geometry().center() - rect().center());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
 
     // Until the gradient is painted the background is the form's own colour.
     m_background = QImage(client.size(), QImage::Format_RGB32);
@@ -49,18 +48,15 @@ frmSplash::frmSplash(ProgramEnd& end, QWidget* parent)
     shapePalette.setColor(QPalette::WindowText, palette().color(QPalette::Button));
     Shape1->setPalette(shapePalette);
 
-    lbl1 = addLabel("lbl1", QStringLiteral("Scratchwell"), TwipsRect(60, 120, 4575, 555),
-                    SerifFont(21.75, true));
-    lblVersion = addLabel("lblVersion", QStringLiteral("Version"), TwipsRect(60, 900, 4575, 285),
-                          SerifFont(9.75, false));
-    lbl3 = addLabel("lbl3", tr("Loading..."), TwipsRect(1320, 1560, 2175, 315),
-                    SerifFont(14.25, true));
+    lbl1 = addLabel("lbl1", QStringLiteral("Scratchwell"), TwipsRect(60, 120, 4575, 555), SerifFont(21.75, true));
+    lblVersion =
+        addLabel("lblVersion", QStringLiteral("Version"), TwipsRect(60, 900, 4575, 285), SerifFont(9.75, false));
+    lbl3 = addLabel("lbl3", tr("Loading..."), TwipsRect(1320, 1560, 2175, 315), SerifFont(14.25, true));
 
     Form_Load();
 }
 
-QLabel* frmSplash::addLabel(const char* name, const QString& text, const QRect& geometry,
-                            const QFont& font)
+QLabel* frmSplash::addLabel(const char* name, const QString& text, const QRect& geometry, const QFont& font)
 {
     auto* label = new QLabel(text, this);
     label->setObjectName(QString::fromLatin1(name));
@@ -78,8 +74,7 @@ void frmSplash::Form_Load()
 {
     // One twip in from the corner is no pixel at all: the frame runs along the window's edge.
     Shape1->setGeometry(PixelsX(1), PixelsY(1), width(), height());
-    lblVersion->setText(
-        VersionText(build::VersionMajor, build::VersionMinor, build::VersionPatch));
+    lblVersion->setText(VersionText(build::VersionMajor, build::VersionMinor, build::VersionPatch));
     FadeForm(*this, 0);
 }
 

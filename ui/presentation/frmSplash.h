@@ -54,8 +54,7 @@ protected:
 
 private:
     void Form_Load();
-    QLabel* addLabel(const char* name, const QString& text, const QRect& geometry,
-                     const QFont& font);
+    QLabel* addLabel(const char* name, const QString& text, const QRect& geometry, const QFont& font);
 
     ProgramEnd& m_end;
     FadeGradient m_fade;

@@ -63,8 +63,8 @@ void BackgroundClear::Start(int barDelay)
          turn = m_turn](std::stop_token) mutable {
             WorkerResult result{std::move(request), {}};
             ClearLock lock;  // held until the clear is done
-            const ClearLock::Result locked = lock.acquire([&progress] { return progress->cancel.load(); },
-                                                          [&turn] { turn->waiting = true; });
+            const ClearLock::Result locked =
+                lock.acquire([&progress] { return progress->cancel.load(); }, [&turn] { turn->waiting = true; });
             turn->waiting = false;
             if (locked == ClearLock::Result::Cancelled) return result;
             if (locked != ClearLock::Result::Held) {
@@ -99,7 +99,8 @@ void BackgroundClear::UpdateBar()
 {
     if (m_bar == nullptr || !m_progress) return;
     if (m_turn->waiting) m_bar->ShowWaiting();
-    else m_bar->UpdateClearBar(m_progress->done, m_progress->removed, m_turn->total);
+    else
+        m_bar->UpdateClearBar(m_progress->done, m_progress->removed, m_turn->total);
 }
 
 void BackgroundClear::Done(WorkerResult result)
@@ -110,8 +111,8 @@ void BackgroundClear::Done(WorkerResult result)
     m_bar = nullptr;
     if (m_listsLent) ReturnClearedLists(m_state, std::move(result.lists));
     m_listsLent = false;
-    result.end.complete = !result.end.outOfMemory && result.end.lockFailure.isEmpty() &&
-                          m_progress->done == m_turn->total;
+    result.end.complete =
+        !result.end.outOfMemory && result.end.lockFailure.isEmpty() && m_progress->done == m_turn->total;
     m_progress.reset();
     m_turn.reset();
     m_running = false;

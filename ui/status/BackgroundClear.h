@@ -56,8 +56,8 @@ public:
 private:
     // What the worker and the window share while a clear runs.
     struct Turn {
-        std::atomic<bool> waiting{false};    // for another clear to end
-        std::atomic<std::size_t> total{0};   // entries to try (after a scan of its own, its count)
+        std::atomic<bool> waiting{false};   // for another clear to end
+        std::atomic<std::size_t> total{0};  // entries to try (after a scan of its own, its count)
     };
     struct WorkerResult {
         ClearRequest lists;

@@ -11,8 +11,8 @@ constexpr int Ring = 2;
 }
 
 DragOutline::DragOutline()
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::BypassWindowManagerHint)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::BypassWindowManagerHint)
 {
     setObjectName(QStringLiteral("DragOutline"));
     setAttribute(Qt::WA_TransparentForMouseEvents);

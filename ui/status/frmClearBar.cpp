@@ -71,9 +71,9 @@ void frmClearBar::UpdateClearBar(std::size_t done, std::size_t removed, std::siz
     lbl1->setText(tr("Clearing..."));
     QLocale locale;
     locale.setNumberOptions(QLocale::DefaultNumberOptions);  // thousands grouped, also in C
-    lblValue->setText(tr("%1 of %2 removed")
-                          .arg(locale.toString(static_cast<qulonglong>(removed)),
-                               locale.toString(static_cast<qulonglong>(total))));
+    lblValue->setText(
+        tr("%1 of %2 removed")
+            .arg(locale.toString(static_cast<qulonglong>(removed)), locale.toString(static_cast<qulonglong>(total))));
     // The bar counts in thousandths, so that any total fits its int range.
     ClearBar->setRange(0, 1000);
     ClearBar->setValue(total == 0 ? 0 : static_cast<int>(std::min(done, total) * 1000 / total));

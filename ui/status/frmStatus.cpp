@@ -5,7 +5,9 @@
 #include "BasketPictures.h"
 #include "BusyPointer.h"
 #include "ClearReport.h"
+#include "DesignUnits.h"
 #include "Desktop.h"
+#include "Dialogs.h"
 #include "DragOutline.h"
 #include "FolderOps.h"
 #include "HeapUse.h"
@@ -18,8 +20,6 @@
 #include "Sound.h"
 #include "StatusTray.h"
 #include "StatusWindowOpeners.h"
-#include "DesignUnits.h"
-#include "Dialogs.h"
 #include "WindowHelpers.h"
 #include "WindowRole.h"
 #include "codeMain.h"
@@ -28,8 +28,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -76,8 +76,8 @@ QPointF GlobalTwips(const QMouseEvent* event)
 
 }  // namespace
 
-frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& openers,
-                     Desktop& desktop, QWidget* parent)
+frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& openers, Desktop& desktop,
+                     QWidget* parent)
     // An ordinary top-level without a frame, not a tool window: window managers hide or stack
     // utility windows by their application's state (KWin hides them while no window of the
     // program is active, which the status window shown at start or from the tray never is;
@@ -89,8 +89,8 @@ frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& o
       openers_(openers),
       desktop_(desktop),
       outline_(std::make_unique<DragOutline>()),
-      clear_(std::make_unique<BackgroundClear>(
-          state, this, [this](BackgroundClear::End end) { ClearFinished(std::move(end)); }))
+      clear_(std::make_unique<BackgroundClear>(state, this,
+                                               [this](BackgroundClear::End end) { ClearFinished(std::move(end)); }))
 {
     setObjectName(QStringLiteral("frmStatus"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -166,14 +166,12 @@ void frmStatus::BuildMenus()
     popupMenu_ = new QMenu(QStringLiteral("Popup"), this);
     popupMenu_->setObjectName(QStringLiteral("mnuPopupMenu"));
     popupMenu_->setAccessibleName(tr("Scratchwell commands"));
-    const QStringList popupCaptions{
-        tr("&Clear Folders"), tr("Con&tents..."), QStringLiteral("-"),
-        tr("&Stay On Top"),   tr("&Options..."),  tr("&About..."),
-        QStringLiteral("-"),              tr("&Hide"),        tr("&Exit")};
+    const QStringList popupCaptions{tr("&Clear Folders"), tr("Con&tents..."), QStringLiteral("-"),
+                                    tr("&Stay On Top"),   tr("&Options..."),  tr("&About..."),
+                                    QStringLiteral("-"),  tr("&Hide"),        tr("&Exit")};
     for (int i = 0; i < static_cast<int>(popUp_.size()); ++i) {
         const QString& caption = popupCaptions.at(i);
-        QAction* action = caption == QLatin1String("-") ? popupMenu_->addSeparator()
-                                                        : popupMenu_->addAction(caption);
+        QAction* action = caption == QLatin1String("-") ? popupMenu_->addSeparator() : popupMenu_->addAction(caption);
         action->setObjectName(QStringLiteral("mnuPopUp%1").arg(i));
         connect(action, &QAction::triggered, this, [this, i, action](bool checked) {
             // A checkable item has toggled itself already; the command does the toggling.
@@ -193,8 +191,7 @@ void frmStatus::BuildMenus()
     const QStringList trayCaptions{tr("&Status"), QStringLiteral("-"), tr("E&xit")};
     for (int i = 0; i < static_cast<int>(trayItems_.size()); ++i) {
         const QString& caption = trayCaptions.at(i);
-        QAction* action = caption == QLatin1String("-") ? trayMenu_->addSeparator()
-                                                        : trayMenu_->addAction(caption);
+        QAction* action = caption == QLatin1String("-") ? trayMenu_->addSeparator() : trayMenu_->addAction(caption);
         action->setObjectName(QStringLiteral("mnuTray%1").arg(i));
         connect(action, &QAction::triggered, this, [this, i] { mnuTray_Click(i); });
         trayItems_.at(static_cast<std::size_t>(i)) = action;
@@ -252,8 +249,8 @@ void frmStatus::ApplyWindowSystemLimits()
     if (desktop_.PlacesOwnWindows()) return;
     // The setting stays as stored, for the next X11 session.
     mnuPopUp(PopUp::StayOnTop)->setEnabled(false);
-    mnuPopUp(PopUp::StayOnTop)->setToolTip(tr(
-        "Wayland lets no program keep its window on top; this works in an X11 session"));
+    mnuPopUp(PopUp::StayOnTop)
+        ->setToolTip(tr("Wayland lets no program keep its window on top; this works in an X11 session"));
     popupMenu_->setToolTipsVisible(true);
 }
 
@@ -571,45 +568,46 @@ void frmStatus::ContentsCommand()
 void frmStatus::mnuPopup_Click(int index)
 {
     switch (static_cast<PopUp>(index)) {
-    case PopUp::ClearFolders:
-        // The refresh follows once the clear has ended.
-        if (clear_->Running()) break;
-        refreshAfterClear_ = true;
-        ClearSub();
-        break;
-    case PopUp::Contents:
-        ContentsCommand();
-        break;
-    case PopUp::StayOnTop: {
-        mnuPopUp(PopUp::StayOnTop)->setChecked(!mnuPopUp(PopUp::StayOnTop)->isChecked());
-        const bool onTop = mnuPopUp(PopUp::StayOnTop)->isChecked();
-        state_.StayOnTop = onTop;
-        services_.settings.write(keys::Application, keys::StatusWindow, keys::StayOnTop,
-                                 onTop ? QStringLiteral("1") : QStringLiteral("0"));
-        ::scratchwell::SetTopMost(this, onTop);
-        break;
-    }
-    case PopUp::Options:
-        OpenWindowCommand([this] { openers_.ShowOptions(*this); });
-        break;
-    case PopUp::About:
-        OpenWindowCommand([this] { openers_.ShowAbout(*this); });
-        break;
-    case PopUp::Hide:
-        hide();
-        break;
-    case PopUp::Exit:
-        Form_Unload();
-        break;
-    default:
-        break;
+        case PopUp::ClearFolders:
+            // The refresh follows once the clear has ended.
+            if (clear_->Running()) break;
+            refreshAfterClear_ = true;
+            ClearSub();
+            break;
+        case PopUp::Contents:
+            ContentsCommand();
+            break;
+        case PopUp::StayOnTop: {
+            mnuPopUp(PopUp::StayOnTop)->setChecked(!mnuPopUp(PopUp::StayOnTop)->isChecked());
+            const bool onTop = mnuPopUp(PopUp::StayOnTop)->isChecked();
+            state_.StayOnTop = onTop;
+            services_.settings.write(keys::Application, keys::StatusWindow, keys::StayOnTop,
+                                     onTop ? QStringLiteral("1") : QStringLiteral("0"));
+            ::scratchwell::SetTopMost(this, onTop);
+            break;
+        }
+        case PopUp::Options:
+            OpenWindowCommand([this] { openers_.ShowOptions(*this); });
+            break;
+        case PopUp::About:
+            OpenWindowCommand([this] { openers_.ShowAbout(*this); });
+            break;
+        case PopUp::Hide:
+            hide();
+            break;
+        case PopUp::Exit:
+            Form_Unload();
+            break;
+        default:
+            break;
     }
 }
 
 void frmStatus::mnuTray_Click(int index)
 {
     if (index == static_cast<int>(TrayItem::Status)) ShowFromTray();
-    else if (index == static_cast<int>(TrayItem::Exit)) Form_Unload();
+    else if (index == static_cast<int>(TrayItem::Exit))
+        Form_Unload();
 }
 
 void frmStatus::showEvent(QShowEvent* event)
@@ -629,11 +627,20 @@ void frmStatus::ShowFromTray()
 void frmStatus::TrayActivated(QSystemTrayIcon::ActivationReason reason)
 {
     switch (reason) {
-    case QSystemTrayIcon::DoubleClick: TrayNotification(TrayDoubleClick); break;
-    case QSystemTrayIcon::Context: TrayNotification(TrayRightButtonUp); break;
-    case QSystemTrayIcon::Trigger: TrayNotification(TrayClick); break;
-    case QSystemTrayIcon::MiddleClick: TrayNotification(TrayMiddleButtonUp); break;
-    case QSystemTrayIcon::Unknown: break;
+        case QSystemTrayIcon::DoubleClick:
+            TrayNotification(TrayDoubleClick);
+            break;
+        case QSystemTrayIcon::Context:
+            TrayNotification(TrayRightButtonUp);
+            break;
+        case QSystemTrayIcon::Trigger:
+            TrayNotification(TrayClick);
+            break;
+        case QSystemTrayIcon::MiddleClick:
+            TrayNotification(TrayMiddleButtonUp);
+            break;
+        case QSystemTrayIcon::Unknown:
+            break;
     }
 }
 
@@ -698,36 +705,39 @@ bool frmStatus::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
 
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            if (desktop_.PlacesOwnWindows()) BeginDrag(GlobalTwips(mouse));
-            else compositorDragPending_ = true;
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                if (desktop_.PlacesOwnWindows()) BeginDrag(GlobalTwips(mouse));
+                else
+                    compositorDragPending_ = true;
+            }
+            return true;
         }
-        return true;
-    }
-    case QEvent::MouseMove: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->buttons() == Qt::LeftButton) {
-            if (desktop_.PlacesOwnWindows()) UpdateDrag(GlobalTwips(mouse));
-            else if (compositorDragPending_) StartCompositorDrag();
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->buttons() == Qt::LeftButton) {
+                if (desktop_.PlacesOwnWindows()) UpdateDrag(GlobalTwips(mouse));
+                else if (compositorDragPending_)
+                    StartCompositorDrag();
+            }
+            return true;
         }
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton) OpenPopupMenu(mouse->globalPosition().toPoint());
-        else if (mouse->button() == Qt::LeftButton && desktop_.PlacesOwnWindows()) EndDrag(GlobalTwips(mouse));
-        if (mouse->button() == Qt::LeftButton) compositorDragPending_ = false;
-        return true;
-    }
-    case QEvent::MouseButtonDblClick: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) PartDblClick();
-        return true;
-    }
-    default:
-        return QWidget::eventFilter(watched, event);
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::RightButton) OpenPopupMenu(mouse->globalPosition().toPoint());
+            else if (mouse->button() == Qt::LeftButton && desktop_.PlacesOwnWindows())
+                EndDrag(GlobalTwips(mouse));
+            if (mouse->button() == Qt::LeftButton) compositorDragPending_ = false;
+            return true;
+        }
+        case QEvent::MouseButtonDblClick: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) PartDblClick();
+            return true;
+        }
+        default:
+            return QWidget::eventFilter(watched, event);
     }
 }
 

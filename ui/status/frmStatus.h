@@ -47,7 +47,16 @@ public:
     // The context menu's items and the tray menu's, by their index: the number in each item's
     // objectName ("mnuPopUp3") and the index its click handler is given.
     enum class PopUp : int {
-        ClearFolders, Contents, Separator1, StayOnTop, Options, About, Separator2, Hide, Exit, Count
+        ClearFolders,
+        Contents,
+        Separator1,
+        StayOnTop,
+        Options,
+        About,
+        Separator2,
+        Hide,
+        Exit,
+        Count
     };
     enum class TrayItem : int { Status, Separator, Exit, Count };
 
@@ -207,7 +216,7 @@ private:
     // The refresh and the clear in flight. Only this window's thread reads or writes these;
     // the workers get what they need and hand their results back through the event queue.
     bool scanRunning_ = false;
-    KeptCounts kept_;  // what the last scan applied left out because it is in use
+    KeptCounts kept_;            // what the last scan applied left out because it is in use
     bool rescanWanted_ = false;  // SubUpdate while a scan ran: scan again when it is done
     int windowsOpen_ = 0;        // Contents, Options or About open: no timer runs
     bool refreshAfterClear_ = false;

@@ -40,8 +40,7 @@ void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
 std::uint32_t Now()
 {
     using namespace std::chrono;
-    return static_cast<std::uint32_t>(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 }  // namespace
@@ -79,9 +78,9 @@ int main()
         } else if (command == "press" || command == "release") {
             std::string button;
             words >> button;
-            zwlr_virtual_pointer_v1_button(pointer, Now(), button == "right" ? ButtonRight : ButtonLeft,
-                                           command == "press" ? WL_POINTER_BUTTON_STATE_PRESSED
-                                                              : WL_POINTER_BUTTON_STATE_RELEASED);
+            zwlr_virtual_pointer_v1_button(
+                pointer, Now(), button == "right" ? ButtonRight : ButtonLeft,
+                command == "press" ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
         } else {
             std::cerr << "unknown command: " << line << std::endl;
             continue;

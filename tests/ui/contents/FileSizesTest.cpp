@@ -39,10 +39,10 @@ private slots:
         const std::string dangling = root + "sub/dangling";
         QCOMPARE(::symlink("/nowhere/at/all", dangling.c_str()), 0);
 
-        const std::vector<std::string> paths = {big, root + "gone", bad, link, dangling,
-                                                root + "nofolder/file", makeFile(root + "sub/empty", 0)};
-        const std::vector<std::int64_t> expected = {3'000'000'000, -1, 5, static_cast<std::int64_t>(big.size()),
-                                                    15, -1, 0};
+        const std::vector<std::string> paths = {
+            big, root + "gone", bad, link, dangling, root + "nofolder/file", makeFile(root + "sub/empty", 0)};
+        const std::vector<std::int64_t> expected = {
+            3'000'000'000, -1, 5, static_cast<std::int64_t>(big.size()), 15, -1, 0};
         QCOMPARE(ReadFileSizes(paths), expected);
         QVERIFY(ReadFileSizes({}).empty());
     }

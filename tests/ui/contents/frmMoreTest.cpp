@@ -8,8 +8,8 @@
 #include "DesignUnits.h"
 #include "FakeServices.h"
 #include "InfoListView.h"
-#include "StatusPanel.h"
 #include "Services.h"
+#include "StatusPanel.h"
 #include "StatusWindowAccess.h"
 #include "StubXdgOpen.h"
 #include "TextHelpers.h"
@@ -23,26 +23,26 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
-#include <QStyle>
-#include <QStatusBar>
-#include <QTemporaryDir>
 #include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QKeySequence>
 #include <QToolTip>
-#include <QMenu>
 #include <functional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <memory>
 #include <unistd.h>
+#include <memory>
 
 using namespace scratchwell;
 
@@ -136,7 +136,8 @@ private:
     }
     static std::string bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-    void watch(const QStringList& folders) {
+    void watch(const QStringList& folders)
+    {
         m_state.TempFolder = folders;
         m_state.FolderCount = static_cast<int>(folders.size());
     }
@@ -227,8 +228,7 @@ private slots:
         }
         m_state.FoundFiles = {bytes(makeFile(QStringLiteral("Empty.DAT"), 0)),
                               bytes(makeFile(QStringLiteral("Report.txt"), 1500)),
-                              bytes(m_root + QStringLiteral("vanished.txt")),
-                              badName.toStdString(),
+                              bytes(m_root + QStringLiteral("vanished.txt")), badName.toStdString(),
                               bytes(makeFile(QStringLiteral("Mixed Case/Big.bin"), 2'500'000))};
         m_state.FoundFolders = {bytes(sub)};
 
@@ -311,7 +311,7 @@ private slots:
         frmMore* window = open();
         QCOMPARE(window->PanelText(1), QStringLiteral("1000 Item(s)"));
         QCOMPARE(window->PanelText(2), QStringLiteral("0 Byte"));  // sub-folders only
-        QCOMPARE(watcher.progress.size(), 101);  // "00 %" for row 1 of 1000 up to "100 %"
+        QCOMPARE(watcher.progress.size(), 101);                    // "00 %" for row 1 of 1000 up to "100 %"
         QCOMPARE(watcher.progress.first(), qMakePair(QStringLiteral("00 %"), 0));
         QCOMPARE(watcher.progress.at(5), qMakePair(QStringLiteral("05 %"), 5));
         QCOMPARE(watcher.progress.last(), qMakePair(QStringLiteral("100 %"), 100));
@@ -329,7 +329,8 @@ private slots:
         QVERIFY(lbl1 && lblValue && workBar);
         QCOMPARE(lbl1->text(), QStringLiteral("Working..."));
         QCOMPARE(lbl1->font().family(), QStringLiteral("Times New Roman"));
-        QVERIFY(QFont::substitutes(QStringLiteral("Times New Roman")).contains(QStringLiteral("Liberation Serif"), Qt::CaseInsensitive));
+        QVERIFY(QFont::substitutes(QStringLiteral("Times New Roman"))
+                    .contains(QStringLiteral("Liberation Serif"), Qt::CaseInsensitive));
         QCOMPARE(lbl1->font().pointSizeF(), 14.25);
         QVERIFY(lbl1->font().bold());
         QCOMPARE(lblValue->text(), QString());
@@ -400,8 +401,8 @@ private slots:
             << false << L{1, 3} << QStringList{"A.txt", "b.txt", "c.log", "/", "/"} << false;
         QTest::newRow("state kept from an earlier opening: Filename ascending")
             << true << L{1} << QStringList{"/", "/", "A.txt", "b.txt", "c.log"} << false;
-        QTest::newRow("Type descending")
-            << false << L{4} << QStringList{typeOf("b.txt") > typeOf("c.log") ? "b.txt" : "c.log"} << true;
+        QTest::newRow("Type descending") << false << L{4}
+                                         << QStringList{typeOf("b.txt") > typeOf("c.log") ? "b.txt" : "c.log"} << true;
     }
     void sorting()
     {
@@ -454,10 +455,12 @@ private slots:
         QTest::addColumn<QString>("total");
         using S = QList<qint64>;
         QTest::newRow("1.50 kB and 999 Bytes") << S{1500, 999} << "2 Item(s)" << FormatSize(2499);
-        QTest::newRow("a folder row") << S{-1} << "1 Item(s)" << "0 Byte";
+        QTest::newRow("a folder row") << S{-1} << "1 Item(s)"
+                                      << "0 Byte";
         QTest::newRow("from the texts, not the bytes") << S{1234, 1236} << "2 Item(s)" << FormatSize(2470);
         QTest::newRow("MB texts") << S{1'234'567, 999} << "2 Item(s)" << FormatSize(1'230'999);
-        QTest::newRow("folder, empty file, bytes") << S{-1, 0, 12} << "3 Item(s)" << "12 Bytes";
+        QTest::newRow("folder, empty file, bytes") << S{-1, 0, 12} << "3 Item(s)"
+                                                   << "12 Bytes";
     }
     void selectionSummary()
     {
@@ -491,11 +494,14 @@ private slots:
         // "before" when the key goes down.
         const QString one = QStringLiteral("1 Item(s)");
         const QString before = QStringLiteral("before");
-        QTest::newRow("down on the first row") << "/" << int{Qt::Key_Down} << one << "999 Bytes" << "b.txt";
+        QTest::newRow("down on the first row") << "/" << int{Qt::Key_Down} << one << "999 Bytes"
+                                               << "b.txt";
         QTest::newRow("up on the first row") << "/" << int{Qt::Key_Up} << before << before << "/";
         QTest::newRow("down in the middle") << "b.txt" << int{Qt::Key_Down} << before << FormatSize(1500) << "A.txt";
-        QTest::newRow("up in the middle") << "A.txt" << int{Qt::Key_Up} << before << "999 Bytes" << "b.txt";
-        QTest::newRow("down onto a folder row") << "c.log" << int{Qt::Key_Down} << before << "" << "/";
+        QTest::newRow("up in the middle") << "A.txt" << int{Qt::Key_Up} << before << "999 Bytes"
+                                          << "b.txt";
+        QTest::newRow("down onto a folder row") << "c.log" << int{Qt::Key_Down} << before << ""
+                                                << "/";
         QTest::newRow("down on the last row") << "Sub/" << int{Qt::Key_Down} << before << before << "/";
         QTest::newRow("another key on the first row") << "/" << int{Qt::Key_Right} << one << before << "/";
     }
@@ -515,7 +521,8 @@ private slots:
         QTest::keyClick(list(window), static_cast<Qt::Key>(key));
         QCOMPARE(window->PanelText(1), panel1);
         QCOMPARE(window->PanelText(2), panel2);
-        QCOMPARE(window->InfoListModel().Text(list(window)->currentIndex().row(), ContentsModel::Filename), nowSelected);
+        QCOMPARE(window->InfoListModel().Text(list(window)->currentIndex().row(), ContentsModel::Filename),
+                 nowSelected);
     }
 
     void statusBarClickClearsSelection()
@@ -541,13 +548,18 @@ private slots:
     {
         QTest::addColumn<QString>("row");
         QTest::addColumn<int>("result");
-        QTest::addColumn<QString>("opened");   // relative to the root
-        QTest::addColumn<QString>("reason");   // empty: no message
-        QTest::newRow("file") << "A.txt" << 33 << "A.txt" << "";
-        QTest::newRow("sub-folder") << "Sub/" << 42 << "Sub//" << "";
-        QTest::newRow("file gone") << "A.txt" << 2 << "A.txt" << "File Not Found";
-        QTest::newRow("no program") << "c.log" << 31 << "Sub/c.log" << "No application found for this file";
-        QTest::newRow("result 32 fails") << "b.txt" << 32 << "b.txt" << "";
+        QTest::addColumn<QString>("opened");  // relative to the root
+        QTest::addColumn<QString>("reason");  // empty: no message
+        QTest::newRow("file") << "A.txt" << 33 << "A.txt"
+                              << "";
+        QTest::newRow("sub-folder") << "Sub/" << 42 << "Sub//"
+                                    << "";
+        QTest::newRow("file gone") << "A.txt" << 2 << "A.txt"
+                                   << "File Not Found";
+        QTest::newRow("no program") << "c.log" << 31 << "Sub/c.log"
+                                    << "No application found for this file";
+        QTest::newRow("result 32 fails") << "b.txt" << 32 << "b.txt"
+                                         << "";
     }
     void doubleClickOpens()
     {
@@ -600,8 +612,7 @@ private slots:
         QStringList expected{"enabled:0"};
         if (stayOnTop) expected << "topmost:0";
         QCOMPARE(m_status->calls, expected);
-        if (how == 0)
-            window->close();
+        if (how == 0) window->close();
         else
             QTest::keyClick(list(window), static_cast<Qt::Key>(how));
         if (stayOnTop) expected << "topmost:1";
@@ -651,8 +662,8 @@ private slots:
         QCOMPARE(header->sectionSize(ContentsModel::TrueSize), 0);
         const int y = header->height() / 2;
         const auto mouse = [&](QEvent::Type type, int x, Qt::MouseButtons held) {
-            QMouseEvent event(type, QPointF(x, y), header->viewport()->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
-                              held, Qt::NoModifier);
+            QMouseEvent event(type, QPointF(x, y), header->viewport()->mapToGlobal(QPointF(x, y)), Qt::LeftButton, held,
+                              Qt::NoModifier);
             QApplication::sendEvent(header->viewport(), &event);
         };
         mouse(QEvent::MouseButtonPress, 1, Qt::LeftButton);
@@ -717,7 +728,8 @@ private slots:
         }
         StubXdgOpen stub(exitCode);
         XdgOpenShell shell;
-        Services services{m_fakes.settings, m_fakes.dialogs, m_fakes.sound, shell, m_fakes.autostart, m_fakes.programEnd};
+        Services services{m_fakes.settings,  m_fakes.dialogs,   m_fakes.sound, shell,
+                          m_fakes.autostart, m_fakes.programEnd};
         std::unique_ptr<frmMore> window(open(services));
         InfoListView* view = list(window.get());
         const QModelIndex index = window->InfoListModel().index(1, ContentsModel::Filename);
@@ -761,7 +773,8 @@ private slots:
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
         if (selected) clickRow(window, rowOf(window, QStringLiteral("A.txt")));
-        else view->selectionModel()->clear();
+        else
+            view->selectionModel()->clear();
         bool openEnabled = false;
         QString caption;
         if (how != "ctrl+o") {
@@ -802,12 +815,12 @@ private slots:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QStringList>("selected");
         QTest::addColumn<QString>("panel2");
-        QTest::newRow("Shift+Down twice") << QStringList{"Shift+Down", "Shift+Down"}
-                                          << QStringList{"b.txt", "A.txt", "c.log"} << FormatSize(2499);
-        QTest::newRow("Ctrl+Down, then Space") << QStringList{"Ctrl+Down", "Ctrl+Down", "Space"}
-                                               << QStringList{"b.txt", "c.log"} << FormatSize(999);
-        QTest::newRow("Shift+End") << QStringList{"Shift+End"}
-                                   << QStringList{"b.txt", "A.txt", "c.log", "/"} << FormatSize(2499);
+        QTest::newRow("Shift+Down twice")
+            << QStringList{"Shift+Down", "Shift+Down"} << QStringList{"b.txt", "A.txt", "c.log"} << FormatSize(2499);
+        QTest::newRow("Ctrl+Down, then Space")
+            << QStringList{"Ctrl+Down", "Ctrl+Down", "Space"} << QStringList{"b.txt", "c.log"} << FormatSize(999);
+        QTest::newRow("Shift+End") << QStringList{"Shift+End"} << QStringList{"b.txt", "A.txt", "c.log", "/"}
+                                   << FormatSize(2499);
     }
     void keyboardExtendsTheSelection()
     {
@@ -825,7 +838,8 @@ private slots:
         QStringList names;
         QModelIndexList rows = view->selectionModel()->selectedRows();
         std::sort(rows.begin(), rows.end());
-        for (const QModelIndex& index : rows) names << window->InfoListModel().Text(index.row(), ContentsModel::Filename);
+        for (const QModelIndex& index : rows)
+            names << window->InfoListModel().Text(index.row(), ContentsModel::Filename);
         QCOMPARE(names, selected);
         QCOMPARE(window->PanelText(1), QStringLiteral("%1 Item(s)").arg(selected.size()));
         QCOMPARE(window->PanelText(2), panel2);
@@ -876,7 +890,8 @@ private slots:
     void columnsStartWideEnoughForTheirTexts()
     {
         watch({m_root});
-        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("a.pptx"), 1)), bytes(makeFile(QStringLiteral("b.odp"), 1))};
+        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("a.pptx"), 1)),
+                              bytes(makeFile(QStringLiteral("b.odp"), 1))};
         frmMore* window = open();
         InfoListView* view = list(window);
         QHeaderView* header = view->header();
@@ -886,7 +901,9 @@ private slots:
         QVERIFY(total <= view->viewport()->width());
         for (const int c : {int{ContentsModel::Filename}, int{ContentsModel::Type}})
             QVERIFY2(header->sectionSize(c) >= asView->sizeHintForColumn(c),
-                     qPrintable(QStringLiteral("column %1: %2 for %3").arg(c).arg(header->sectionSize(c))
+                     qPrintable(QStringLiteral("column %1: %2 for %3")
+                                    .arg(c)
+                                    .arg(header->sectionSize(c))
                                     .arg(asView->sizeHintForColumn(c))));
         QVERIFY(asView->sizeHintForColumn(ContentsModel::Type) > PixelsX(1700));  // the case this is about
     }
@@ -902,7 +919,8 @@ private slots:
         QAccessibleInterface* root = accessible_tree::Of(window);
         QCOMPARE(root->text(QAccessible::Name), QStringLiteral("Viewing folders:"));
         QCOMPARE(root->role(), QAccessible::Window);
-        QAccessibleInterface* table = accessible_tree::Find(root, QAccessible::Table, QStringLiteral("Folder contents"));
+        QAccessibleInterface* table =
+            accessible_tree::Find(root, QAccessible::Table, QStringLiteral("Folder contents"));
         QVERIFY(table != nullptr);
         QAccessibleTableInterface* cells = table->tableInterface();
         QVERIFY(cells != nullptr);
@@ -962,7 +980,8 @@ private slots:
         QCOMPARE(header->sectionSize(ContentsModel::TrueSize), 0);
         QCOMPARE(header->sectionSize(ContentsModel::Filename), PixelsX(1700));
         QVERIFY(header->sectionSize(ContentsModel::Size) >= PixelsX(800));
-        QCOMPARE(window->InfoListModel().headerData(ContentsModel::Size, Qt::Horizontal).toString(), QStringLiteral("Size"));
+        QCOMPARE(window->InfoListModel().headerData(ContentsModel::Size, Qt::Horizontal).toString(),
+                 QStringLiteral("Size"));
         QVERIFY(list(window)->allColumnsShowFocus());
         QCOMPARE(list(window)->selectionBehavior(), QAbstractItemView::SelectRows);
 

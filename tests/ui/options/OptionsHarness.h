@@ -33,7 +33,8 @@ public:
 inline void clickButton(QAbstractButton* button)
 {
     const bool checkBox = qobject_cast<QCheckBox*>(button) != nullptr;
-    const QPoint at = checkBox ? QPoint(std::min(8, button->width() / 2), button->height() / 2) : button->rect().center();
+    const QPoint at =
+        checkBox ? QPoint(std::min(8, button->width() / 2), button->height() / 2) : button->rect().center();
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
 }
 

@@ -6,23 +6,23 @@
 #include "XdgAutostartStore.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
-#include "SpinScrollBar.h"
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include "SpinScrollBar.h"
 
 using namespace scratchwell;
 using namespace scratchwell::testing;
@@ -61,20 +61,48 @@ void selectFirst(OptionsHarness& h, const QString& list)
 const std::vector<ChangeCase>& changeCases()
 {
     static const std::vector<ChangeCase> cases{
-        {"folder add", [](OptionsHarness& h) { h.fakes.dialogs.folderAnswers << h.folder("other"); h.click("tbFolder_btnAdd"); }, true},
+        {"folder add",
+         [](OptionsHarness& h) {
+             h.fakes.dialogs.folderAnswers << h.folder("other");
+             h.click("tbFolder_btnAdd");
+         },
+         true},
         {"folder add cancelled", [](OptionsHarness& h) { h.click("tbFolder_btnAdd"); }, false},
         {"folder add refused then cancelled",
-         [](OptionsHarness& h) { h.fakes.dialogs.folderAnswers << h.folder("watched"); h.click("tbFolder_btnAdd"); }, false},
+         [](OptionsHarness& h) {
+             h.fakes.dialogs.folderAnswers << h.folder("watched");
+             h.click("tbFolder_btnAdd");
+         },
+         false},
         {"folder select", [](OptionsHarness& h) { selectFirst(h, "tbFolder_FolderList"); }, false},
-        {"folder remove", [](OptionsHarness& h) { selectFirst(h, "tbFolder_FolderList"); h.click("tbFolder_btnRemove"); }, true},
+        {"folder remove",
+         [](OptionsHarness& h) {
+             selectFirst(h, "tbFolder_FolderList");
+             h.click("tbFolder_btnRemove");
+         },
+         true},
         {"folder clear", [](OptionsHarness& h) { h.click("tbFolder_btnClear"); }, true},
         {"validate click", [](OptionsHarness& h) { h.click("tbFolder_chkValidate"); }, true},
-        {"exclusion add", [](OptionsHarness& h) { h.fakes.dialogs.inputAnswers << "tmp"; h.click("tbEx_btnAdd"); }, true},
+        {"exclusion add",
+         [](OptionsHarness& h) {
+             h.fakes.dialogs.inputAnswers << "tmp";
+             h.click("tbEx_btnAdd");
+         },
+         true},
         {"exclusion add cancelled", [](OptionsHarness& h) { h.click("tbEx_btnAdd"); }, false},
         {"exclusion add refused then cancelled",
-         [](OptionsHarness& h) { h.fakes.dialogs.inputAnswers << "bak"; h.click("tbEx_btnAdd"); }, false},
+         [](OptionsHarness& h) {
+             h.fakes.dialogs.inputAnswers << "bak";
+             h.click("tbEx_btnAdd");
+         },
+         false},
         {"exclusion select", [](OptionsHarness& h) { selectFirst(h, "tbEx_ExList"); }, false},
-        {"exclusion remove", [](OptionsHarness& h) { selectFirst(h, "tbEx_ExList"); h.click("tbEx_btnRemove"); }, true},
+        {"exclusion remove",
+         [](OptionsHarness& h) {
+             selectFirst(h, "tbEx_ExList");
+             h.click("tbEx_btnRemove");
+         },
+         true},
         {"exclusion clear", [](OptionsHarness& h) { h.click("tbEx_btnClear"); }, true},
         {"sound box click", [](OptionsHarness& h) { h.click("tbSound_chkSound"); }, true},
         {"sound text typed",
@@ -84,15 +112,37 @@ const std::vector<ChangeCase>& changeCases()
              QTest::keyClicks(box, "x");
          },
          true},
-        {"sound pick", [](OptionsHarness& h) { h.fakes.dialogs.fileAnswers << QString("/snd/b.wav"); h.click("tbSound_btnSelect"); }, true},
-        {"sound pick not wave", [](OptionsHarness& h) { h.fakes.dialogs.fileAnswers << QString("/snd/b.mp3"); h.click("tbSound_btnSelect"); }, true},
+        {"sound pick",
+         [](OptionsHarness& h) {
+             h.fakes.dialogs.fileAnswers << QString("/snd/b.wav");
+             h.click("tbSound_btnSelect");
+         },
+         true},
+        {"sound pick not wave",
+         [](OptionsHarness& h) {
+             h.fakes.dialogs.fileAnswers << QString("/snd/b.mp3");
+             h.click("tbSound_btnSelect");
+         },
+         true},
         {"sound pick cancelled", [](OptionsHarness& h) { h.click("tbSound_btnSelect"); }, false},
         {"play", [](OptionsHarness& h) { h.click("tbSound_btnPlay"); }, false},
         {"stop", [](OptionsHarness& h) { h.click("tbSound_btnStop"); }, false},
         {"tab switch", [](OptionsHarness& h) { h.child<QTabWidget>("tbsOptions")->setCurrentIndex(4); }, false},
-        {"short scroll", [](OptionsHarness& h) { h.child<SpinScrollBar>("tbTime_ShortScroll")->triggerAction(QScrollBar::SliderSingleStepAdd); }, true},
-        {"long scroll", [](OptionsHarness& h) { h.child<SpinScrollBar>("tbTime_LongScroll")->triggerAction(QScrollBar::SliderPageStepSub); }, true},
-        {"file count scroll", [](OptionsHarness& h) { h.child<SpinScrollBar>("tbTime_NumScroll")->triggerAction(QScrollBar::SliderSingleStepAdd); }, true},
+        {"short scroll",
+         [](OptionsHarness& h) {
+             h.child<SpinScrollBar>("tbTime_ShortScroll")->triggerAction(QScrollBar::SliderSingleStepAdd);
+         },
+         true},
+        {"long scroll",
+         [](OptionsHarness& h) {
+             h.child<SpinScrollBar>("tbTime_LongScroll")->triggerAction(QScrollBar::SliderPageStepSub);
+         },
+         true},
+        {"file count scroll",
+         [](OptionsHarness& h) {
+             h.child<SpinScrollBar>("tbTime_NumScroll")->triggerAction(QScrollBar::SliderSingleStepAdd);
+         },
+         true},
         {"short text", [](OptionsHarness& h) { h.child<QLineEdit>("tbTime_txtShortSec")->setText("12"); }, true},
         {"long text", [](OptionsHarness& h) { h.child<QLineEdit>("tbTime_txtLongSec")->setText("40"); }, true},
         {"file count text", [](OptionsHarness& h) { h.child<QLineEdit>("tbTime_txtNumFiles")->setText("300"); }, true},
@@ -176,7 +226,8 @@ void frmOptionsFrameTest::designControls_data()
     row("tbFolder_btnAdd", "&Add", "Add folder to list", true);
     row("tbFolder_btnRemove", "&Remove", "Remove selected folder from list", false);
     row("tbFolder_btnClear", "&Clear", "Clear entire list", false);
-    row("tbFolder_chkValidate", "Validate", "Whether Scratchwell should check if specified folders exist on startup", true);
+    row("tbFolder_chkValidate", "Validate", "Whether Scratchwell should check if specified folders exist on startup",
+        true);
     row("tbEx_btnAdd", "&Add", "Add exclusion to list", true);
     row("tbEx_btnRemove", "&Remove", "Remove selected exclusion from list", false);
     row("tbEx_btnClear", "&Clear", "Clear entire list", false);
@@ -212,8 +263,8 @@ void frmOptionsFrameTest::tabsAndPages()
     auto* tabs = h.child<QTabWidget>("tbsOptions");
     const QStringList captions{"Folders", "Sounds", "Timing", "Exclusions", "Boot", "Keep"};
     const QStringList tabKeys{"tbFolder", "tbSound", "tbTime", "tbEx", "tbBoot", "tbKeep"};
-    const QStringList tips{"Folder options", "Sound options", "Timed events options", "Exclusions options",
-                           "System Boot Options", "Files and folders still in use"};
+    const QStringList tips{"Folder options",     "Sound options",       "Timed events options",
+                           "Exclusions options", "System Boot Options", "Files and folders still in use"};
     QCOMPARE(tabs->count(), 6);
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(tabs->tabText(i), captions.at(i));
@@ -291,8 +342,7 @@ void frmOptionsFrameTest::firstRunExitEndsWithoutWrites()
     h.fakes.dialogs.folderAnswers << h.folder("a");
     h.click("tbFolder_btnAdd");
     QVERIFY(h.okEnabled());
-    if (escape)
-        QTest::keyClick(h.dialog.get(), Qt::Key_Escape);
+    if (escape) QTest::keyClick(h.dialog.get(), Qt::Key_Escape);
     else
         h.click("btnCancel");
     QCOMPARE(h.fakes.programEnd.ends, 1);
@@ -409,7 +459,8 @@ void frmOptionsFrameTest::missingFoldersAskedAndRemovedOneByOne()
 
     const auto question = [](QString folder) {
         folder.chop(1);
-        return folder + "\n\nThis folder no longer exist.\nDo you want to remove it from the specified temporary folders?";
+        return folder +
+               "\n\nThis folder no longer exist.\nDo you want to remove it from the specified temporary folders?";
     };
     const auto shown = h.fakes.dialogs.messages();
     QCOMPARE(shown.size(), 3);
@@ -447,7 +498,8 @@ void frmOptionsFrameTest::removingEveryFolderLeavesOkRefused()
     QCOMPARE(h.fakes.settings.writes, (QVector<Write>{option("FolderCount", "0")}));
     h.click("tbBoot_chkBoot");
     h.click("btnOK");
-    QCOMPARE(h.messageTexts().last(), QString("Scratchwell - Options error:|You must enter at least ONE Temporary Folder!!"));
+    QCOMPARE(h.messageTexts().last(),
+             QString("Scratchwell - Options error:|You must enter at least ONE Temporary Folder!!"));
     QVERIFY(h.dialog->isVisible());
 }
 
@@ -496,16 +548,20 @@ void frmOptionsFrameTest::okChecks_data()
     QTest::addColumn<QString>("message");  // empty: accepted
 
     const QString noFolder = "You must enter at least ONE Temporary Folder!!";
-    const QString invalid = "You must choose a valid soundfile if you want to play a sound whenerasing temporary folders!!";
+    const QString invalid =
+        "You must choose a valid soundfile if you want to play a sound whenerasing temporary folders!!";
     const QString notWave = "The soundfile MUST be in wave format (*.wav)!!";
     QTest::newRow("no folder, bad sound too") << false << true << "<None>" << noFolder;
     QTest::newRow("sound on, <None>") << true << true << "<None>" << invalid;
     QTest::newRow("sound on, <Not a soundfile>") << true << true << "<Not a soundfile>" << invalid;
     QTest::newRow("sound on, mp3") << true << true << "/m/a.mp3" << notWave;
     QTest::newRow("sound on, no extension") << true << true << "/m/wav" << notWave;
-    QTest::newRow("sound on, upper-case WAV") << true << true << "/m/A.WAV" << "";
-    QTest::newRow("sound off, <None>") << true << false << "<None>" << "";
-    QTest::newRow("sound off, mp3") << true << false << "/m/a.mp3" << "";
+    QTest::newRow("sound on, upper-case WAV") << true << true << "/m/A.WAV"
+                                              << "";
+    QTest::newRow("sound off, <None>") << true << false << "<None>"
+                                       << "";
+    QTest::newRow("sound off, mp3") << true << false << "/m/a.mp3"
+                                    << "";
 }
 
 void frmOptionsFrameTest::okChecks()
@@ -555,7 +611,8 @@ void frmOptionsFrameTest::saveWritesKeysInOrder()
     h.openNormal();
     h.fakes.dialogs.folderAnswers << c;
     h.click("tbFolder_btnAdd");
-    h.fakes.dialogs.inputAnswers << "TMP" << "bak";
+    h.fakes.dialogs.inputAnswers << "TMP"
+                                 << "bak";
     h.click("tbEx_btnAdd");
     h.click("tbEx_btnAdd");
     h.click("tbSound_chkSound");
@@ -568,11 +625,22 @@ void frmOptionsFrameTest::saveWritesKeysInOrder()
     h.click("btnOK");
 
     const QVector<Write> expected{
-        option("FolderCount", "3"), option("TempFolder1", a), option("TempFolder2", b), option("TempFolder3", c),
-        option("Validate", "1"), option("SoundEnabled", "1"), option("SoundFile", "/Snd/Ding.wav"),
-        option("ShortTimerConst", "10000"), option("LongTimerConst", "65000"), option("LongTimerFileCount", "0250"),
-        option("ExclusionCount", "2"), option("Exclusion1", "bak"), option("Exclusion2", "tmp"), option("Boot", "1"),
-        option("KeepOpenFiles", "0"), option("KeepNewerThanMinutes", "45"),
+        option("FolderCount", "3"),
+        option("TempFolder1", a),
+        option("TempFolder2", b),
+        option("TempFolder3", c),
+        option("Validate", "1"),
+        option("SoundEnabled", "1"),
+        option("SoundFile", "/Snd/Ding.wav"),
+        option("ShortTimerConst", "10000"),
+        option("LongTimerConst", "65000"),
+        option("LongTimerFileCount", "0250"),
+        option("ExclusionCount", "2"),
+        option("Exclusion1", "bak"),
+        option("Exclusion2", "tmp"),
+        option("Boot", "1"),
+        option("KeepOpenFiles", "0"),
+        option("KeepNewerThanMinutes", "45"),
     };
     QCOMPARE(h.fakes.settings.writes, expected);
     // The shared state holds what was saved.
@@ -708,7 +776,8 @@ void frmOptionsFrameTest::autostartOnRealConfigFolder()
         QCOMPARE(autostart.readCommand(), QCoreApplication::applicationFilePath());
         QFile entry(config.path() + "/autostart/org.scratchwell.Scratchwell.desktop");
         QVERIFY(entry.open(QIODevice::ReadOnly));
-        QVERIFY(entry.readAll().contains("\nExec=" + XdgAutostartStore::quoteExec(QCoreApplication::applicationFilePath()).toUtf8() + "\n"));
+        QVERIFY(entry.readAll().contains(
+            "\nExec=" + XdgAutostartStore::quoteExec(QCoreApplication::applicationFilePath()).toUtf8() + "\n"));
     }
     QCOMPARE(h.state.Boot, 1);
 
@@ -731,9 +800,18 @@ void frmOptionsFrameTest::autostartFailureIsTold_data()
     QTest::addColumn<QString>("text");  // the message's first line
     const QString add = "Scratchwell could not be set to start when you log in.";
     const QString keep = "Scratchwell could not be kept from starting when you log in.";
-    QTest::newRow("write fails") << true << "" << "Permission denied" << "" << "0" << add;
-    QTest::newRow("old entry stays") << true << "/old/scratchwell" << "" << "Permission denied" << "1" << add;
-    QTest::newRow("remove fails") << false << "/old/scratchwell" << "" << "Permission denied" << "1" << keep;
+    QTest::newRow("write fails") << true << ""
+                                 << "Permission denied"
+                                 << ""
+                                 << "0" << add;
+    QTest::newRow("old entry stays") << true << "/old/scratchwell"
+                                     << ""
+                                     << "Permission denied"
+                                     << "1" << add;
+    QTest::newRow("remove fails") << false << "/old/scratchwell"
+                                  << ""
+                                  << "Permission denied"
+                                  << "1" << keep;
 }
 
 // An entry that cannot be written or removed is told, and "Boot" stores what is.
@@ -785,7 +863,8 @@ void frmOptionsFrameTest::autostartFolderIsAFile()
     const auto messages = h.fakes.dialogs.messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, "Scratchwell could not be set to start when you log in.\n" + config.path() +
-                                   "/autostart/org.scratchwell.Scratchwell.desktop\n\n" + QString::fromLocal8Bit(std::strerror(ENOTDIR)));
+                                   "/autostart/org.scratchwell.Scratchwell.desktop\n\n" +
+                                   QString::fromLocal8Bit(std::strerror(ENOTDIR)));
     QCOMPARE(h.fakes.settings.value(keys::Options, "Boot"), QString("0"));
     QCOMPARE(h.state.Boot, 0);
 }
@@ -842,7 +921,8 @@ void frmOptionsFrameTest::execReturns()
             clickButton(dialog.findChild<QCheckBox*>("tbFolder_chkValidate"));
         }
         if (closeBy == "close") dialog.close();
-        else clickButton(dialog.findChild<QPushButton*>(closeBy));
+        else
+            clickButton(dialog.findChild<QPushButton*>(closeBy));
     });
     QCOMPARE(dialog.exec(), result);
     QCOMPARE(dialog.ExitChosen(), exitChosen);
@@ -859,9 +939,18 @@ void frmOptionsFrameTest::keepPage_data()
     QTest::addColumn<QString>("shownMinutes");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("savedMinutes");
-    QTest::newRow("defaults, minutes typed") << "" << "" << true << "off" << "90" << "90";
-    QTest::newRow("stored, typed 0 is off") << "0" << "1440" << false << "1440" << "0" << "0";
-    QTest::newRow("beyond a year reads as a year") << "1" << "999999" << true << "525600" << "30" << "30";
+    QTest::newRow("defaults, minutes typed") << ""
+                                             << "" << true << "off"
+                                             << "90"
+                                             << "90";
+    QTest::newRow("stored, typed 0 is off") << "0"
+                                            << "1440" << false << "1440"
+                                            << "0"
+                                            << "0";
+    QTest::newRow("beyond a year reads as a year") << "1"
+                                                   << "999999" << true << "525600"
+                                                   << "30"
+                                                   << "30";
 }
 
 // The page of our own: filled from the state, 0 shown as "off", written after the other keys.
@@ -895,8 +984,8 @@ void frmOptionsFrameTest::keepPage()
     QVERIFY(h.okEnabled());
     h.click("btnOK");
     const QVector<Write>& writes = h.fakes.settings.writes;
-    QCOMPARE(writes.mid(writes.size() - 2),
-             (QVector<Write>{option("KeepOpenFiles", shownOpen ? "1" : "0"), option("KeepNewerThanMinutes", savedMinutes)}));
+    QCOMPARE(writes.mid(writes.size() - 2), (QVector<Write>{option("KeepOpenFiles", shownOpen ? "1" : "0"),
+                                                            option("KeepNewerThanMinutes", savedMinutes)}));
     QCOMPARE(h.state.KeepNewerThanMinutes, savedMinutes.toInt());
 }
 

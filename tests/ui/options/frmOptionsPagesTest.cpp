@@ -3,14 +3,14 @@
 #include "OptionsHarness.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include "SpinScrollBar.h"
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include "SpinScrollBar.h"
 
 using namespace scratchwell;
 using namespace scratchwell::testing;
@@ -68,13 +68,14 @@ private slots:
 
 void frmOptionsPagesTest::addFolder_data()
 {
-    QTest::addColumn<QStringList>("listed");   // added first, each accepted
-    QTest::addColumn<QStringList>("picks");    // one click on Add; "" cancels
+    QTest::addColumn<QStringList>("listed");  // added first, each accepted
+    QTest::addColumn<QStringList>("picks");   // one click on Add; "" cancels
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QStringList>("messages");
     const QString dup = "This folder is already in the list!!";
     const QString rec = "You cannot add recursive folders!!";
-    QTest::newRow("case kept, slash added") << QStringList{} << QStringList{"/a/Temp"} << QStringList{"/a/Temp/"} << QStringList{};
+    QTest::newRow("case kept, slash added")
+        << QStringList{} << QStringList{"/a/Temp"} << QStringList{"/a/Temp/"} << QStringList{};
     QTest::newRow("cancel adds nothing") << QStringList{} << QStringList{""} << QStringList{} << QStringList{};
     QTest::newRow("duplicate, picker again")
         << QStringList{"/a/temp"} << QStringList{"/a/temp/", ""} << QStringList{"/a/temp/"} << QStringList{dup};
@@ -95,14 +96,13 @@ void frmOptionsPagesTest::addFolder_data()
         << QStringList{"/tmp"} << QStringList{"/home/u/tmp"} << QStringList{"/home/u/tmp/", "/tmp/"} << QStringList{};
     QTest::newRow("the two usual temporary folders")
         << QStringList{"/tmp"} << QStringList{"/var/tmp"} << QStringList{"/tmp/", "/var/tmp/"} << QStringList{};
-    QTest::newRow("root folder refused")
-        << QStringList{} << QStringList{"/", ""} << QStringList{} << QStringList{"You cannot add the root folder!!"};
+    QTest::newRow("root folder refused") << QStringList{} << QStringList{"/", ""} << QStringList{}
+                                         << QStringList{"You cannot add the root folder!!"};
     QTest::newRow("system folder refused, one below it fits")
         << QStringList{} << QStringList{"/usr", "/etc/", "/usr/share"} << QStringList{"/usr/share/"}
         << QStringList{"You cannot add a system folder!!", "You cannot add a system folder!!"};
-    QTest::newRow("home folder refused")
-        << QStringList{} << QStringList{QDir::homePath(), ""} << QStringList{}
-        << QStringList{"You cannot add your home folder or a folder that holds it!!"};
+    QTest::newRow("home folder refused") << QStringList{} << QStringList{QDir::homePath(), ""} << QStringList{}
+                                         << QStringList{"You cannot add your home folder or a folder that holds it!!"};
     QTest::newRow("sorted") << QStringList{"/c", "/a"} << QStringList{"/b"} << QStringList{"/a/", "/b/", "/c/"}
                             << QStringList{};
 }
@@ -155,16 +155,19 @@ void frmOptionsPagesTest::addExclusion_data()
     const QString dup = "This exclusion is already in the list!!";
     QTest::newRow("lower-cased") << QStringList{"BAK"} << QStringList{"bak"} << QStringList{};
     QTest::newRow("cancel") << QStringList{""} << QStringList{} << QStringList{};
-    QTest::newRow("duplicate after lower-casing") << QStringList{"bak", "BAK", ""} << QStringList{"bak"} << QStringList{dup};
+    QTest::newRow("duplicate after lower-casing")
+        << QStringList{"bak", "BAK", ""} << QStringList{"bak"} << QStringList{dup};
     QTest::newRow("asterisk first") << QStringList{"*.bak", ""} << QStringList{} << QStringList{star};
     QTest::newRow("asterisk inside") << QStringList{"b*k", ""} << QStringList{} << QStringList{bad};
     QTest::newRow("slash") << QStringList{"a/b", ""} << QStringList{} << QStringList{bad};
     QTest::newRow("quote") << QStringList{"a\"b", ""} << QStringList{} << QStringList{bad};
     QTest::newRow("dot kept") << QStringList{".bak"} << QStringList{".bak"} << QStringList{};
     QTest::newRow("leading space kept") << QStringList{" log"} << QStringList{" log"} << QStringList{};
-    QTest::newRow("16 characters") << QStringList{"abcdefghijklmnop"} << QStringList{"abcdefghijklmnop"} << QStringList{};
+    QTest::newRow("16 characters") << QStringList{"abcdefghijklmnop"} << QStringList{"abcdefghijklmnop"}
+                                   << QStringList{};
     QTest::newRow("17 characters") << QStringList{"abcdefghijklmnopq", ""} << QStringList{} << QStringList{tooLong};
-    QTest::newRow("too long wins over asterisk") << QStringList{"*abcdefghijklmnopq", ""} << QStringList{} << QStringList{tooLong};
+    QTest::newRow("too long wins over asterisk")
+        << QStringList{"*abcdefghijklmnopq", ""} << QStringList{} << QStringList{tooLong};
     QTest::newRow("each refusal asks again")
         << QStringList{"*.tmp", "t?p", "TMP"} << QStringList{"tmp"} << QStringList{star, bad};
 }
@@ -178,7 +181,8 @@ void frmOptionsPagesTest::addExclusion()
     h.openFirstRun();
     int clicks = 0;
     while (!h.fakes.dialogs.inputAnswers.isEmpty() || clicks == 0) {
-        if (clicks == 0) for (const QString& a : answers) h.fakes.dialogs.inputAnswers << a;
+        if (clicks == 0)
+            for (const QString& a : answers) h.fakes.dialogs.inputAnswers << a;
         h.click("tbEx_btnAdd");
         ++clicks;
     }
@@ -239,7 +243,9 @@ void frmOptionsPagesTest::listButtonStates()
     auto* list = h.child<QListWidget>(page + (folders ? "_FolderList" : "_ExList"));
     const QString add = page + "_btnAdd", remove = page + "_btnRemove", clear = page + "_btnClear";
     h.showPageOf(list);
-    const auto states = [&] { return QString("%1%2%3").arg(h.enabled(add)).arg(h.enabled(remove)).arg(h.enabled(clear)); };
+    const auto states = [&] {
+        return QString("%1%2%3").arg(h.enabled(add)).arg(h.enabled(remove)).arg(h.enabled(clear));
+    };
 
     QCOMPARE(states(), QString("101"));  // loaded
     list->setCurrentRow(1);
@@ -255,7 +261,8 @@ void frmOptionsPagesTest::listButtonStates()
     h.click(remove);
     QCOMPARE(states(), QString("100"));  // removed the last
     if (folders) h.fakes.dialogs.folderAnswers << h.folder("z");
-    else h.fakes.dialogs.inputAnswers << "z";
+    else
+        h.fakes.dialogs.inputAnswers << "z";
     h.click(add);
     QCOMPARE(states(), QString("101"));  // added: Remove unchanged
     list->setCurrentRow(0);
@@ -287,8 +294,8 @@ void frmOptionsPagesTest::listsIgnoreCaseInOrder_data()
     QTest::newRow("folders") << "tbFolder_FolderList" << QStringList{"/B/", "/c/"} << QStringList{"/a", "/Ä"}
                              << QStringList{"/a/", "/B/", "/c/", "/Ä/"};
     // Entries equal but for case stand in the order of their bytes: "A" (0x41) before "a".
-    QTest::newRow("folders equal but for case") << "tbFolder_FolderList" << QStringList{"/x/", "/X/"}
-                                                << QStringList{} << QStringList{"/X/", "/x/"};
+    QTest::newRow("folders equal but for case")
+        << "tbFolder_FolderList" << QStringList{"/x/", "/X/"} << QStringList{} << QStringList{"/X/", "/x/"};
     QTest::newRow("exclusions") << "tbEx_ExList" << QStringList{"log", "Bak"} << QStringList{"a~", "c"}
                                 << QStringList{"a~", "Bak", "c", "log"};
 }
@@ -314,7 +321,8 @@ void frmOptionsPagesTest::listsIgnoreCaseInOrder()
     h.openNormal();
     for (const QString& entry : added) {
         if (folders) h.fakes.dialogs.folderAnswers << entry;
-        else h.fakes.dialogs.inputAnswers << entry;
+        else
+            h.fakes.dialogs.inputAnswers << entry;
         h.click(folders ? "tbFolder_btnAdd" : "tbEx_btnAdd");
     }
     QCOMPARE(items(h, qPrintable(list)), expected);
@@ -322,7 +330,8 @@ void frmOptionsPagesTest::listsIgnoreCaseInOrder()
     h.click("tbFolder_chkValidate");
     h.click("btnOK");
     QStringList saved;
-    for (int n = 1; n <= expected.size(); ++n) saved << h.fakes.settings.value(keys::Options, keys::numbered(keys::TempFolder, n));
+    for (int n = 1; n <= expected.size(); ++n)
+        saved << h.fakes.settings.value(keys::Options, keys::numbered(keys::TempFolder, n));
     QCOMPARE(saved, expected);
 }
 
@@ -330,18 +339,30 @@ void frmOptionsPagesTest::enterPressesFocusedButton_data()
 {
     QTest::addColumn<QString>("focused");
     QTest::addColumn<QString>("expected");  // what the key did
-    QTest::newRow("Add folder") << "tbFolder_btnAdd" << "folder picker";
-    QTest::newRow("Remove folder") << "tbFolder_btnRemove" << "folder removed";
-    QTest::newRow("Clear folders") << "tbFolder_btnClear" << "folders cleared";
-    QTest::newRow("Add exclusion") << "tbEx_btnAdd" << "input box";
-    QTest::newRow("Remove exclusion") << "tbEx_btnRemove" << "exclusion removed";
-    QTest::newRow("Clear exclusions") << "tbEx_btnClear" << "exclusions cleared";
-    QTest::newRow("Pick") << "tbSound_btnSelect" << "file dialog";
-    QTest::newRow("Play") << "tbSound_btnPlay" << "play:/snd/ding.wav";
-    QTest::newRow("Stop") << "tbSound_btnStop" << "stop";
-    QTest::newRow("Cancel") << "btnCancel" << "rejected";
-    QTest::newRow("list, after a button had the focus") << "tbFolder_FolderList" << "accepted";
-    QTest::newRow("text box") << "tbTime_txtShortSec" << "accepted";
+    QTest::newRow("Add folder") << "tbFolder_btnAdd"
+                                << "folder picker";
+    QTest::newRow("Remove folder") << "tbFolder_btnRemove"
+                                   << "folder removed";
+    QTest::newRow("Clear folders") << "tbFolder_btnClear"
+                                   << "folders cleared";
+    QTest::newRow("Add exclusion") << "tbEx_btnAdd"
+                                   << "input box";
+    QTest::newRow("Remove exclusion") << "tbEx_btnRemove"
+                                      << "exclusion removed";
+    QTest::newRow("Clear exclusions") << "tbEx_btnClear"
+                                      << "exclusions cleared";
+    QTest::newRow("Pick") << "tbSound_btnSelect"
+                          << "file dialog";
+    QTest::newRow("Play") << "tbSound_btnPlay"
+                          << "play:/snd/ding.wav";
+    QTest::newRow("Stop") << "tbSound_btnStop"
+                          << "stop";
+    QTest::newRow("Cancel") << "btnCancel"
+                            << "rejected";
+    QTest::newRow("list, after a button had the focus") << "tbFolder_FolderList"
+                                                        << "accepted";
+    QTest::newRow("text box") << "tbTime_txtShortSec"
+                              << "accepted";
 }
 
 // Enter on a focused command button presses that button; elsewhere it presses OK.
@@ -374,29 +395,43 @@ void frmOptionsPagesTest::enterPressesFocusedButton()
 
     QString did;
     if (h.dialog->result() == QDialog::Accepted && !h.dialog->isVisible()) did = "accepted";
-    else if (!h.dialog->isVisible()) did = "rejected";
-    else if (shownOf(h, Kind::Folder) == 1) did = "folder picker";
-    else if (shownOf(h, Kind::Input) == 1) did = "input box";
-    else if (shownOf(h, Kind::OpenFile) == 1) did = "file dialog";
-    else if (!h.fakes.sound.requests.isEmpty()) did = h.fakes.sound.requests.join(',');
-    else if (items(h, "tbFolder_FolderList").size() == 1) did = "folder removed";
-    else if (items(h, "tbFolder_FolderList").isEmpty()) did = "folders cleared";
-    else if (items(h, "tbEx_ExList").size() == 1) did = "exclusion removed";
-    else if (items(h, "tbEx_ExList").isEmpty()) did = "exclusions cleared";
+    else if (!h.dialog->isVisible())
+        did = "rejected";
+    else if (shownOf(h, Kind::Folder) == 1)
+        did = "folder picker";
+    else if (shownOf(h, Kind::Input) == 1)
+        did = "input box";
+    else if (shownOf(h, Kind::OpenFile) == 1)
+        did = "file dialog";
+    else if (!h.fakes.sound.requests.isEmpty())
+        did = h.fakes.sound.requests.join(',');
+    else if (items(h, "tbFolder_FolderList").size() == 1)
+        did = "folder removed";
+    else if (items(h, "tbFolder_FolderList").isEmpty())
+        did = "folders cleared";
+    else if (items(h, "tbEx_ExList").size() == 1)
+        did = "exclusion removed";
+    else if (items(h, "tbEx_ExList").isEmpty())
+        did = "exclusions cleared";
     QCOMPARE(did, expected);
 }
 
 void frmOptionsPagesTest::soundPick_data()
 {
-    QTest::addColumn<QString>("picked");   // "" cancels
+    QTest::addColumn<QString>("picked");  // "" cancels
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("playStop");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("wave keeps its case") << "/Media/Ding.WAV" << "/Media/Ding.WAV" << true << true;
-    QTest::newRow("lower-case wav") << "/m/a.wav" << "/m/a.wav" << true << true;
-    QTest::newRow("mp3 through All Files") << "/m/song.mp3" << "<Not a soundfile>" << false << true;
-    QTest::newRow("no extension") << "/m/wav" << "<Not a soundfile>" << false << true;
-    QTest::newRow("cancelled") << "" << "<None>" << false << false;
+    QTest::newRow("wave keeps its case") << "/Media/Ding.WAV"
+                                         << "/Media/Ding.WAV" << true << true;
+    QTest::newRow("lower-case wav") << "/m/a.wav"
+                                    << "/m/a.wav" << true << true;
+    QTest::newRow("mp3 through All Files") << "/m/song.mp3"
+                                           << "<Not a soundfile>" << false << true;
+    QTest::newRow("no extension") << "/m/wav"
+                                  << "<Not a soundfile>" << false << true;
+    QTest::newRow("cancelled") << ""
+                               << "<None>" << false << false;
 }
 
 void frmOptionsPagesTest::soundPick()
@@ -527,8 +562,9 @@ void frmOptionsPagesTest::timingBounds()
     auto* edit = h.child<QLineEdit>(box);
     edit->setText(text);
     QCOMPARE(edit->text(), shown);
-    const QString scroll = box == "tbTime_txtShortSec" ? "tbTime_ShortScroll"
-                           : box == "tbTime_txtLongSec" ? "tbTime_LongScroll" : "tbTime_NumScroll";
+    const QString scroll = box == "tbTime_txtShortSec"  ? "tbTime_ShortScroll"
+                           : box == "tbTime_txtLongSec" ? "tbTime_LongScroll"
+                                                        : "tbTime_NumScroll";
     QCOMPARE(h.child<SpinScrollBar>(scroll)->number(), value);
     QVERIFY(h.okEnabled());
 }
@@ -539,10 +575,22 @@ void frmOptionsPagesTest::timingTyping_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("7 after 6") << "tbTime_txtShortSec" << "6" << "7" << "65";
-    QTest::newRow("letters refused") << "tbTime_txtShortSec" << "12" << "a-." << "12";
-    QTest::newRow("digit after 32760") << "tbTime_txtNumFiles" << "32760" << "5" << "32760";
-    QTest::newRow("count 1 then 2") << "tbTime_txtNumFiles" << "1" << "2" << "12";
+    QTest::newRow("7 after 6") << "tbTime_txtShortSec"
+                               << "6"
+                               << "7"
+                               << "65";
+    QTest::newRow("letters refused") << "tbTime_txtShortSec"
+                                     << "12"
+                                     << "a-."
+                                     << "12";
+    QTest::newRow("digit after 32760") << "tbTime_txtNumFiles"
+                                       << "32760"
+                                       << "5"
+                                       << "32760";
+    QTest::newRow("count 1 then 2") << "tbTime_txtNumFiles"
+                                    << "1"
+                                    << "2"
+                                    << "12";
 }
 
 void frmOptionsPagesTest::timingTyping()
@@ -570,17 +618,28 @@ void frmOptionsPagesTest::spinScrollBars_data()
     QTest::addColumn<int>("expected");
     const int up = QStyle::SC_ScrollBarSubLine, down = QStyle::SC_ScrollBarAddLine;
     const int above = QStyle::SC_ScrollBarSubPage, below = QStyle::SC_ScrollBarAddPage;
-    QTest::newRow("short up at 10") << "tbTime_ShortScroll" << "tbTime_txtShortSec" << 10 << up << 11;
-    QTest::newRow("short up at 65") << "tbTime_ShortScroll" << "tbTime_txtShortSec" << 65 << up << 65;
-    QTest::newRow("short down at 1") << "tbTime_ShortScroll" << "tbTime_txtShortSec" << 1 << down << 1;
-    QTest::newRow("short down at 10") << "tbTime_ShortScroll" << "tbTime_txtShortSec" << 10 << down << 9;
-    QTest::newRow("short track above at 10") << "tbTime_ShortScroll" << "tbTime_txtShortSec" << 10 << above << 20;
-    QTest::newRow("short track below at 30") << "tbTime_ShortScroll" << "tbTime_txtShortSec" << 30 << below << 20;
-    QTest::newRow("long up at 30") << "tbTime_LongScroll" << "tbTime_txtLongSec" << 30 << up << 31;
-    QTest::newRow("count up at 250") << "tbTime_NumScroll" << "tbTime_txtNumFiles" << 250 << up << 260;
-    QTest::newRow("count down at 250") << "tbTime_NumScroll" << "tbTime_txtNumFiles" << 250 << down << 240;
-    QTest::newRow("count track above at 250") << "tbTime_NumScroll" << "tbTime_txtNumFiles" << 250 << above << 350;
-    QTest::newRow("count track below at 250") << "tbTime_NumScroll" << "tbTime_txtNumFiles" << 250 << below << 150;
+    QTest::newRow("short up at 10") << "tbTime_ShortScroll"
+                                    << "tbTime_txtShortSec" << 10 << up << 11;
+    QTest::newRow("short up at 65") << "tbTime_ShortScroll"
+                                    << "tbTime_txtShortSec" << 65 << up << 65;
+    QTest::newRow("short down at 1") << "tbTime_ShortScroll"
+                                     << "tbTime_txtShortSec" << 1 << down << 1;
+    QTest::newRow("short down at 10") << "tbTime_ShortScroll"
+                                      << "tbTime_txtShortSec" << 10 << down << 9;
+    QTest::newRow("short track above at 10") << "tbTime_ShortScroll"
+                                             << "tbTime_txtShortSec" << 10 << above << 20;
+    QTest::newRow("short track below at 30") << "tbTime_ShortScroll"
+                                             << "tbTime_txtShortSec" << 30 << below << 20;
+    QTest::newRow("long up at 30") << "tbTime_LongScroll"
+                                   << "tbTime_txtLongSec" << 30 << up << 31;
+    QTest::newRow("count up at 250") << "tbTime_NumScroll"
+                                     << "tbTime_txtNumFiles" << 250 << up << 260;
+    QTest::newRow("count down at 250") << "tbTime_NumScroll"
+                                       << "tbTime_txtNumFiles" << 250 << down << 240;
+    QTest::newRow("count track above at 250") << "tbTime_NumScroll"
+                                              << "tbTime_txtNumFiles" << 250 << above << 350;
+    QTest::newRow("count track below at 250") << "tbTime_NumScroll"
+                                              << "tbTime_txtNumFiles" << 250 << below << 150;
 }
 
 // Clicks where the user clicks: the greatest value is at the top.
@@ -612,8 +671,8 @@ void frmOptionsPagesTest::spinScrollBars()
     option.pageStep = bar->pageStep();
     option.upsideDown = bar->invertedAppearance();
     option.state |= QStyle::State_Enabled;
-    const QRect rect = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                                    static_cast<QStyle::SubControl>(part), bar);
+    const QRect rect =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, static_cast<QStyle::SubControl>(part), bar);
     QVERIFY(!rect.isEmpty());
     // The parts above the thumb must be the ones above the middle for the test to mean "top".
     const bool upper = part == QStyle::SC_ScrollBarSubLine || part == QStyle::SC_ScrollBarSubPage;
@@ -630,13 +689,27 @@ void frmOptionsPagesTest::secondsSaved_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("saved");
     // A text whose rounded value is the scroll bar's already stays as it is; else it is rewritten.
-    QTest::newRow("10500 ms") << "10500" << "10.5" << "10000";
-    QTest::newRow("9500 ms: half to even") << "9500" << "9.5" << "10000";
-    QTest::newRow("11500 ms: half to even") << "11500" << "12" << "12000";
-    QTest::newRow("12700 ms") << "12700" << "13" << "13000";
-    QTest::newRow("65 s") << "65000" << "65" << "65000";
-    QTest::newRow("1 s") << "1000" << "1" << "1000";
-    QTest::newRow("100 s bounded") << "100000" << "65" << "65000";
+    QTest::newRow("10500 ms") << "10500"
+                              << "10.5"
+                              << "10000";
+    QTest::newRow("9500 ms: half to even") << "9500"
+                                           << "9.5"
+                                           << "10000";
+    QTest::newRow("11500 ms: half to even") << "11500"
+                                            << "12"
+                                            << "12000";
+    QTest::newRow("12700 ms") << "12700"
+                              << "13"
+                              << "13000";
+    QTest::newRow("65 s") << "65000"
+                          << "65"
+                          << "65000";
+    QTest::newRow("1 s") << "1000"
+                         << "1"
+                         << "1000";
+    QTest::newRow("100 s bounded") << "100000"
+                                   << "65"
+                                   << "65000";
 }
 
 void frmOptionsPagesTest::secondsSaved()

@@ -47,8 +47,7 @@ QImage shownImage(const frmAbout& about, int pic)
 
 QImage stripCell(int cell)
 {
-    return QImage(frmAbout::AnimSourcePath()).copy(cell * 30, 0, 30, 60).convertToFormat(
-        QImage::Format_RGB32);
+    return QImage(frmAbout::AnimSourcePath()).copy(cell * 30, 0, 30, 60).convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -98,10 +97,9 @@ private slots:
         QCOMPARE(about.windowTitle(), QStringLiteral("About Scratchwell"));
         auto* version = about.findChild<QLabel*>(QStringLiteral("lblVersion"));
         QVERIFY(version);
-        QCOMPARE(version->text(), AboutVersionText(int(sizeof(void*) * 8), build::VersionMajor,
-                                                   build::VersionMinor, build::VersionPatch));
-        if (sizeof(void*) == 8 && build::VersionMajor == 1 && build::VersionMinor == 0 &&
-            build::VersionPatch == 0)
+        QCOMPARE(version->text(), AboutVersionText(int(sizeof(void*) * 8), build::VersionMajor, build::VersionMinor,
+                                                   build::VersionPatch));
+        if (sizeof(void*) == 8 && build::VersionMajor == 1 && build::VersionMinor == 0 && build::VersionPatch == 0)
             QCOMPARE(version->text(), QStringLiteral("64 Bit Version 1.00.00"));
         auto* name = about.findChild<QLabel*>(QStringLiteral("lblAbout1"));
         QVERIFY(name);
@@ -184,8 +182,7 @@ private slots:
         QTest::mousePress(link, Qt::MouseButton(button));
 
         const QStringList expectedOpened =
-            opens ? QStringList{QStringLiteral("mailto:") + QString::fromUtf8(build::FeedbackAddress)}
-                  : QStringList{};
+            opens ? QStringList{QStringLiteral("mailto:") + QString::fromUtf8(build::FeedbackAddress)} : QStringList{};
         QCOMPARE(fakes.shell.opened, expectedOpened);
         const auto messages = fakes.dialogs.messages();
         QCOMPARE(messages.size(), complains ? 1 : 0);
@@ -220,10 +217,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(stub.ended(), 10000);
         QCOMPARE(stub.argument(), "mailto:" + QByteArray(build::FeedbackAddress));
         if (complains) QTRY_COMPARE_WITH_TIMEOUT(fakes.dialogs.messages().size(), 1, 10000);
-        else QTest::qWait(200);  // the exit is seen meanwhile
+        else
+            QTest::qWait(200);  // the exit is seen meanwhile
         QCOMPARE(fakes.dialogs.messages().size(), complains ? 1 : 0);
         if (complains) {
-            QCOMPARE(fakes.dialogs.messages()[0].text, QStringLiteral("Standard E-mail program could not be executed..."));
+            QCOMPARE(fakes.dialogs.messages()[0].text,
+                     QStringLiteral("Standard E-mail program could not be executed..."));
             QCOMPARE(fakes.dialogs.messages()[0].title, QStringLiteral("Sorry!! No can do..."));
         }
     }
@@ -251,8 +250,7 @@ private slots:
         const QStringList restored{"not top-most", "top-most"};
         for (const char* way : {"button", "Return", "Escape"}) {
             QTest::addRow("on top, %s", way) << true << QString::fromLatin1(way) << lifted << restored;
-            QTest::addRow("not on top, %s", way)
-                << false << QString::fromLatin1(way) << QStringList{} << QStringList{};
+            QTest::addRow("not on top, %s", way) << false << QString::fromLatin1(way) << QStringList{} << QStringList{};
         }
     }
     void topMostLiftedAndRestored()
@@ -268,11 +266,9 @@ private slots:
         QCOMPARE(status.calls, whileOpen);
 
         if (closeBy == QLatin1String("button"))
-            QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("btnDone")),
-                              Qt::LeftButton);
+            QTest::mouseClick(about.findChild<QPushButton*>(QStringLiteral("btnDone")), Qt::LeftButton);
         else
-            QTest::keyClick(&about, closeBy == QLatin1String("Return") ? Qt::Key_Return
-                                                                       : Qt::Key_Escape);
+            QTest::keyClick(&about, closeBy == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
         QVERIFY(!about.isVisible());
         QCOMPARE(status.calls, afterClose);
         about.reject();  // closing again does not restore twice

@@ -109,49 +109,41 @@ private slots:
         // 256 bands of 1 px: the bottom bands reach the top after 139 steps, so the colours
         // stop at v = 64 + 138 = 202 and the final fill paints nothing.
         const QList<Probe> style0At256 = {
-            {{0, 138}, rgb(32, 32, 64)},     // first band along the bottom
-            {{311, 0}, rgb(32, 32, 64)},     // ... and along the right edge
-            {{310, 137}, rgb(32, 32, 65)},   // second band: 65 / 2 = 32.5 rounds to 32
-            {{173, 5}, rgb(98, 98, 197)},    // 197 / 2 = 98.5 rounds to 98
-            {{200, 0}, rgb(88, 88, 175)},    // 175 / 2 = 87.5 rounds to 88
-            {{0, 0}, rgb(101, 101, 202)},    // the last band that paints
+            {{0, 138}, rgb(32, 32, 64)},    // first band along the bottom
+            {{311, 0}, rgb(32, 32, 64)},    // ... and along the right edge
+            {{310, 137}, rgb(32, 32, 65)},  // second band: 65 / 2 = 32.5 rounds to 32
+            {{173, 5}, rgb(98, 98, 197)},   // 197 / 2 = 98.5 rounds to 98
+            {{200, 0}, rgb(88, 88, 175)},   // 175 / 2 = 87.5 rounds to 88
+            {{0, 0}, rgb(101, 101, 202)},   // the last band that paints
         };
         QTest::newRow("24 bit, style 0") << 24 << 0 << splash << 24 << 256 << 139 << style0At256;
         QTest::newRow("32 bit, style 0") << 32 << 0 << splash << 32 << 256 << 139 << style0At256;
-        QTest::newRow("16 bit, style 1")
-            << 16 << 1 << splash << 16 << 256 << 139
-            << QList<Probe>{{{0, 138}, rgb(32, 32, 64)},
-                            {{311, 137}, rgb(32, 32, 65)},
-                            {{311, 0}, rgb(101, 101, 202)},
-                            {{0, 0}, rgb(101, 101, 202)}};
+        QTest::newRow("16 bit, style 1") << 16 << 1 << splash << 16 << 256 << 139
+                                         << QList<Probe>{{{0, 138}, rgb(32, 32, 64)},
+                                                         {{311, 137}, rgb(32, 32, 65)},
+                                                         {{311, 0}, rgb(101, 101, 202)},
+                                                         {{0, 0}, rgb(101, 101, 202)}};
         // 32 bands of colour step 8; bands 139 / 32 = 4.34 -> 4 high and 312 / 32 = 9.75 ->
         // 10 wide. The right bands run out past the left edge: no final fill.
-        QTest::newRow("15 bit, style 0")
-            << 15 << 0 << splash << 15 << 32 << 32
-            << QList<Probe>{{{302, 0}, rgb(32, 32, 64)},
-                            {{301, 0}, rgb(36, 36, 72)},
-                            {{0, 135}, rgb(32, 32, 64)},
-                            {{0, 134}, rgb(36, 36, 72)},
-                            {{0, 0}, rgb(156, 156, 255)}};  // v = 312: blue capped
+        QTest::newRow("15 bit, style 0") << 15 << 0 << splash << 15 << 32 << 32
+                                         << QList<Probe>{{{302, 0}, rgb(32, 32, 64)},
+                                                         {{301, 0}, rgb(36, 36, 72)},
+                                                         {{0, 135}, rgb(32, 32, 64)},
+                                                         {{0, 134}, rgb(36, 36, 72)},
+                                                         {{0, 0}, rgb(156, 156, 255)}};  // v = 312: blue capped
         // 64 bands of 2 px and colour step 4: blue reaches 255 at band 48, then only red and
         // green rise; 11 rows are left for the final fill, v = 320.
-        QTest::newRow("8 bit, style 1")
-            << 8 << 1 << splash << 8 << 64 << 65
-            << QList<Probe>{{{0, 138}, rgb(32, 32, 64)},
-                            {{0, 137}, rgb(32, 32, 64)},
-                            {{0, 136}, rgb(34, 34, 68)},
-                            {{0, 43}, rgb(126, 126, 252)},
-                            {{0, 42}, rgb(128, 128, 255)},
-                            {{0, 12}, rgb(158, 158, 255)},
-                            {{0, 10}, rgb(160, 80, 255)},
-                            {{311, 0}, rgb(160, 80, 255)}};
+        QTest::newRow("8 bit, style 1") << 8 << 1 << splash << 8 << 64 << 65
+                                        << QList<Probe>{{{0, 138}, rgb(32, 32, 64)},   {{0, 137}, rgb(32, 32, 64)},
+                                                        {{0, 136}, rgb(34, 34, 68)},   {{0, 43}, rgb(126, 126, 252)},
+                                                        {{0, 42}, rgb(128, 128, 255)}, {{0, 12}, rgb(158, 158, 255)},
+                                                        {{0, 10}, rgb(160, 80, 255)},  {{311, 0}, rgb(160, 80, 255)}};
         // Vertical bands 312 / 64 = 4.875 -> 5 wide from the right edge.
-        QTest::newRow("4 bit, other style")
-            << 4 << 2 << splash << 4 << 64 << 0
-            << QList<Probe>{{{311, 0}, rgb(32, 32, 64)},
-                            {{307, 138}, rgb(32, 32, 64)},
-                            {{306, 0}, rgb(34, 34, 68)},
-                            {{0, 0}, rgb(156, 156, 255)}};
+        QTest::newRow("4 bit, other style") << 4 << 2 << splash << 4 << 64 << 0
+                                            << QList<Probe>{{{311, 0}, rgb(32, 32, 64)},
+                                                            {{307, 138}, rgb(32, 32, 64)},
+                                                            {{306, 0}, rgb(34, 34, 68)},
+                                                            {{0, 0}, rgb(156, 156, 255)}};
         QTest::newRow("-1 is another style too")
             << 24 << -1 << splash << 24 << 256 << 0
             << QList<Probe>{{{311, 0}, rgb(32, 32, 64)}, {{310, 138}, rgb(32, 32, 65)}};
@@ -194,10 +186,10 @@ private slots:
         QCOMPARE(int(fade.FadeSteps()), fadeSteps);
         for (const Probe& probe : probes) {
             const QColor got = image.pixelColor(probe.at);
-            QVERIFY2(got == probe.colour,
-                     qPrintable(QStringLiteral("at (%1, %2): got %3, expected %4")
-                                    .arg(probe.at.x()).arg(probe.at.y())
-                                    .arg(got.name(), probe.colour.name())));
+            QVERIFY2(got == probe.colour, qPrintable(QStringLiteral("at (%1, %2): got %3, expected %4")
+                                                         .arg(probe.at.x())
+                                                         .arg(probe.at.y())
+                                                         .arg(got.name(), probe.colour.name())));
         }
         const QSet<QRgb> colours = coloursOf(image);
         QVERIFY2(!colours.contains(Unpainted.rgb()), "every pixel is painted");
@@ -229,13 +221,12 @@ private slots:
         fakes::FakeProgramEnd end;
         frmSplash splash(end);
         QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
-        QCOMPARE(splash.windowType(), Qt::Tool);  // no task-bar entry
-        QCOMPARE(splash.size(), QSize(312, 139));          // 4680 x 2085 twips at 96 DPI
+        QCOMPARE(splash.windowType(), Qt::Tool);   // no task-bar entry
+        QCOMPARE(splash.size(), QSize(312, 139));  // 4680 x 2085 twips at 96 DPI
 
         auto* version = splash.findChild<QLabel*>(QStringLiteral("lblVersion"));
         QVERIFY(version);
-        QCOMPARE(version->text(),
-                 VersionText(build::VersionMajor, build::VersionMinor, build::VersionPatch));
+        QCOMPARE(version->text(), VersionText(build::VersionMajor, build::VersionMinor, build::VersionPatch));
         auto* name = splash.findChild<QLabel*>(QStringLiteral("lbl1"));
         QVERIFY(name);
         QCOMPARE(name->text(), QStringLiteral("Scratchwell"));
@@ -253,8 +244,7 @@ private slots:
         QCOMPARE(shape->geometry(), splash.rect());
 
         // The background is style 0 for the splash's own screen.
-        const QImage expected =
-            paintFresh(splash.screen()->depth(), 0, splash.size());
+        const QImage expected = paintFresh(splash.screen()->depth(), 0, splash.size());
         QCOMPARE(splash.BackgroundImage(), expected);
         QCOMPARE(splash.Gradient().ColourDepth(), splash.screen()->depth());
     }
@@ -290,8 +280,7 @@ private slots:
         fakes::FakeProgramEnd end;
         frmSplash splash(end);
         splash.SetKeyPreview(keyPreview);
-        QWidget* target = toLabel ? static_cast<QWidget*>(splash.findChild<QLabel*>("lbl3"))
-                                  : &splash;
+        QWidget* target = toLabel ? static_cast<QWidget*>(splash.findChild<QLabel*>("lbl3")) : &splash;
         QTest::keyClick(target, Qt::Key(key));
         QCOMPARE(end.ends, ends);
     }

@@ -25,17 +25,17 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
-#include "HoldingChild.h"
-#include <QTimer>
-#include <QtTest>
+#include <fcntl.h>
+#include <unistd.h>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
 #include <cmath>
-#include <fcntl.h>
 #include <functional>
 #include <limits>
-#include <unistd.h>
 #include <utility>
+#include "HoldingChild.h"
 
 using namespace scratchwell;
 using fakes::FakeDesktop;
@@ -58,8 +58,7 @@ private:
     void opened(const QString& name, StatusWindowAccess& status)
     {
         auto* window = qobject_cast<frmStatus*>(status.Widget());
-        const bool timersStopped =
-            !window->TimedUpdate(0)->isActive() && !window->TimedUpdate(1)->isActive();
+        const bool timersStopped = !window->TimedUpdate(0)->isActive() && !window->TimedUpdate(1)->isActive();
         log << QString("%1 busy=%2 timersStopped=%3").arg(name).arg(IsBusyPointer()).arg(timersStopped);
         if (whileOpen) whileOpen();
         SetBusyPointer(false);  // what the opened window does once it is open
@@ -177,11 +176,9 @@ QPoint centred(const QSize& size)
             static_cast<int>(std::lrint((screen.height() * ty / 2 - size.height() * ty / 2) / ty))};
 }
 
-void sendMouse(QWidget* part, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
-               const QPoint& global)
+void sendMouse(QWidget* part, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, const QPoint& global)
 {
-    QMouseEvent event(type, QPointF(part->mapFromGlobal(global)), QPointF(global), button, held,
-                      Qt::NoModifier);
+    QMouseEvent event(type, QPointF(part->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
     QApplication::sendEvent(part, &event);
 }
 
@@ -208,15 +205,25 @@ private slots:
         QTest::addColumn<QString>("dspFiles");
         QTest::addColumn<QString>("dspFolders");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("no folder configured") << 0 << QStringList{"a.txt"} << "0" << "0" << "Folders empty";
-        QTest::newRow("empty folder") << 1 << QStringList{} << "0" << "0" << "Folders empty";
-        QTest::newRow("only empty sub-folders") << 1 << QStringList{"a/", "b/"} << "0" << "2" << " in 2 folder(s)";
-        QTest::newRow("files only") << 1 << QStringList{"1", "2", "3", "4", "5"} << "5" << "0" << "5 file(s)";
+        QTest::newRow("no folder configured") << 0 << QStringList{"a.txt"} << "0"
+                                              << "0"
+                                              << "Folders empty";
+        QTest::newRow("empty folder") << 1 << QStringList{} << "0"
+                                      << "0"
+                                      << "Folders empty";
+        QTest::newRow("only empty sub-folders") << 1 << QStringList{"a/", "b/"} << "0"
+                                                << "2"
+                                                << " in 2 folder(s)";
+        QTest::newRow("files only") << 1 << QStringList{"1", "2", "3", "4", "5"} << "5"
+                                    << "0"
+                                    << "5 file(s)";
         QTest::newRow("files below sub-folders")
-            << 1 << QStringList{"a/", "a/b/", "c/", "1", "a/2", "a/b/3", "a/b/4", "c/5"} << "5" << "3"
+            << 1 << QStringList{"a/", "a/b/", "c/", "1", "a/2", "a/b/3", "a/b/4", "c/5"} << "5"
+            << "3"
             << "5 file(s) in 3 folder(s)";
-        QTest::newRow("excluded files are not counted")
-            << 1 << QStringList{"keep.BAK", "x.bak", "y.txt"} << "1" << "0" << "1 file(s)";
+        QTest::newRow("excluded files are not counted") << 1 << QStringList{"keep.BAK", "x.bak", "y.txt"} << "1"
+                                                        << "0"
+                                                        << "1 file(s)";
     }
 
     void refreshShowsCountsPictureTipAndCommands()
@@ -229,7 +236,8 @@ private slots:
         StatusFixture f;
         for (const QString& entry : files) {
             if (entry.endsWith('/')) QDir().mkpath(f.watched + entry);
-            else makeFile(f.watched + entry);
+            else
+                makeFile(f.watched + entry);
         }
         f.state.Exclusion = {"bak"};
         f.state.ExclusionCount = 1;
@@ -379,11 +387,18 @@ private slots:
         const QString tipAfter = after > 0 ? QString("%1 file(s)").arg(after) : QString("Folders empty");
         QCOMPARE(seen, (QStringList{
                            QString("started: lists=%1 files=%1 tip=%2 picture=%3 refreshing=1 wait=1")
-                               .arg(before).arg(tipBefore).arg(pictureBefore),
+                               .arg(before)
+                               .arg(tipBefore)
+                               .arg(pictureBefore),
                            QString("commands: lists=%1 files=%2 tip=%3 picture=%4 refreshing=0 wait=1")
-                               .arg(after).arg(before).arg(tipBefore).arg(pictureBefore),
+                               .arg(after)
+                               .arg(before)
+                               .arg(tipBefore)
+                               .arg(pictureBefore),
                            QString("refreshed: lists=%1 files=%1 tip=%2 picture=%3 refreshing=0 wait=0")
-                               .arg(after).arg(tipAfter).arg(after > 0 ? 1 : 0),
+                               .arg(after)
+                               .arg(tipAfter)
+                               .arg(after > 0 ? 1 : 0),
                        }));
         QCOMPARE(w.mnuPopUp(0)->isEnabled(), after > 0);
         QCOMPARE(w.mnuPopUp(1)->isEnabled(), after > 0);
@@ -464,9 +479,11 @@ private slots:
 
             w.SetClearBarDelay(0);
             w.mnuPopUp(0)->trigger();
-            QVERIFY(QTest::qWaitFor([&] {
-                return w.ClearBar() != nullptr && w.ClearBar()->findChild<QLabel*>("lbl1")->text() == "Waiting...";
-            }, 5000));
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return w.ClearBar() != nullptr && w.ClearBar()->findChild<QLabel*>("lbl1")->text() == "Waiting...";
+                },
+                5000));
             QCOMPARE(w.ClearBar()->findChild<QLabel*>("lblValue")->text(), QString("for another clear to end"));
             QVERIFY(w.Clearing());
             QCOMPARE(QDir(f.watched).entryList(QDir::Files).size(), 3);
@@ -507,8 +524,10 @@ private slots:
         const auto shown = f.fake.dialogs.messages();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].title, QString("Scratchwell - Error:"));
-        QCOMPARE(shown[0].text, "The folders could NOT be cleared!!\n\nOnly one clear may run at a time, and its lock "
-                                "cannot be used: " + lock + ": Is a directory...");
+        QCOMPARE(shown[0].text,
+                 "The folders could NOT be cleared!!\n\nOnly one clear may run at a time, and its lock "
+                 "cannot be used: " +
+                     lock + ": Is a directory...");
         QVERIFY(f.fake.sound.requests.isEmpty());
     }
 
@@ -540,8 +559,8 @@ private slots:
     {
         StatusFixture f;
         frmStatus& w = f.load();
-        const QStringList popup{"&Clear Folders", "Con&tents...", "", "&Stay On Top", "&Options...",
-                                "&About...", "", "&Hide", "&Exit"};
+        const QStringList popup{"&Clear Folders", "Con&tents...", "", "&Stay On Top", "&Options...", "&About...", "",
+                                "&Hide",          "&Exit"};
         QCOMPARE(w.mnuPopupMenu()->actions().size(), popup.size());
         for (int i = 0; i < popup.size(); ++i) {
             QAction* item = w.mnuPopUp(i);
@@ -559,10 +578,10 @@ private slots:
 
         // The code's names for the items are the items of those indices.
         using PopUp = frmStatus::PopUp;
-        const std::pair<PopUp, const char*> named[]{
-            {PopUp::ClearFolders, "mnuPopUp0"}, {PopUp::Contents, "mnuPopUp1"}, {PopUp::StayOnTop, "mnuPopUp3"},
-            {PopUp::Options, "mnuPopUp4"},      {PopUp::About, "mnuPopUp5"},    {PopUp::Hide, "mnuPopUp7"},
-            {PopUp::Exit, "mnuPopUp8"}};
+        const std::pair<PopUp, const char*> named[]{{PopUp::ClearFolders, "mnuPopUp0"}, {PopUp::Contents, "mnuPopUp1"},
+                                                    {PopUp::StayOnTop, "mnuPopUp3"},    {PopUp::Options, "mnuPopUp4"},
+                                                    {PopUp::About, "mnuPopUp5"},        {PopUp::Hide, "mnuPopUp7"},
+                                                    {PopUp::Exit, "mnuPopUp8"}};
         for (const auto& [item, name] : named) QCOMPARE(w.mnuPopUp(item)->objectName(), QString(name));
         QCOMPARE(w.mnuTray(frmStatus::TrayItem::Status)->objectName(), QString("mnuTray0"));
         QCOMPARE(w.mnuTray(frmStatus::TrayItem::Exit)->objectName(), QString("mnuTray2"));
@@ -616,8 +635,7 @@ private slots:
         QTest::addColumn<QStringList>("sounds");
         QTest::newRow("sound off") << "" << false << QStringList{};
         QTest::newRow("sound on") << "/snd/ding.wav" << false << QStringList{"play:", "play:/snd/ding.wav"};
-        QTest::newRow("missing sound file, unchanged text")
-            << "<None>" << false << QStringList{"play:", "play:<None>"};
+        QTest::newRow("missing sound file, unchanged text") << "<None>" << false << QStringList{"play:", "play:<None>"};
         QTest::newRow("something left behind") << "/snd/ding.wav" << true << QStringList{};
     }
 
@@ -663,8 +681,7 @@ private slots:
         f.files(1);
         f.files(1, "busy/");
         makeFile(f.watched + "busy/download.part");
-        HoldingChild child(QFile::encodeName(f.watched + "busy/download.part").toStdString(),
-                           HoldingChild::Hold::Open);
+        HoldingChild child(QFile::encodeName(f.watched + "busy/download.part").toStdString(), HoldingChild::Hold::Open);
         QVERIFY(child.ready());
         frmStatus& w = f.load();
         QCOMPARE(f.count("DspFiles"), QString("2"));
@@ -765,10 +782,9 @@ private slots:
         f.fake.settings.writes.clear();
         (fromTray ? w.mnuTray(2) : w.mnuPopUp(8))->trigger();
         if (TwipsPerPixelX() != 15.0 || TwipsPerPixelY() != 15.0) QSKIP("needs a 96 DPI screen");
-        QCOMPARE(f.fake.settings.writes,
-                 (QVector<Write>{{keys::StatusWindow, "Left", "1500"},
-                                 {keys::StatusWindow, "Top", "780"},
-                                 {keys::StatusWindow, "StayOnTop", stayOnTop ? "1" : "0"}}));
+        QCOMPARE(f.fake.settings.writes, (QVector<Write>{{keys::StatusWindow, "Left", "1500"},
+                                                         {keys::StatusWindow, "Top", "780"},
+                                                         {keys::StatusWindow, "StayOnTop", stayOnTop ? "1" : "0"}}));
         QCOMPARE(f.fake.programEnd.ends, 1);
         QVERIFY(w.TrayIcon() == nullptr);
         w.close();  // a second unload does nothing more
@@ -782,9 +798,11 @@ private slots:
         QTest::addColumn<QString>("top");
         QTest::addColumn<bool>("centredX");
         QTest::addColumn<bool>("centredY");
-        QTest::newRow("stored") << "1500" << "780" << false << false;
+        QTest::newRow("stored") << "1500"
+                                << "780" << false << false;
         QTest::newRow("none stored") << QString() << QString() << true << true;
-        QTest::newRow("not a number") << "abc" << "" << true << true;
+        QTest::newRow("not a number") << "abc"
+                                      << "" << true << true;
         QTest::newRow("only Left") << "1500" << QString() << false << true;
     }
 
@@ -865,7 +883,8 @@ private slots:
         QVERIFY(w.x() < 100);
         f.fake.settings.writes.clear();
         w.mnuPopUp(8)->trigger();
-        QCOMPARE(f.fake.settings.writes.at(0).value, QString::number(static_cast<float>(100 * TwipsPerPixelX()), 'g', 7));
+        QCOMPARE(f.fake.settings.writes.at(0).value,
+                 QString::number(static_cast<float>(100 * TwipsPerPixelX()), 'g', 7));
     }
 
     void windowIsTitleLessAndSizedInTwips()
@@ -1149,8 +1168,8 @@ private slots:
         QTest::addColumn<int>("files");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("nothing") << 0 << QString() << QStringList{"0 files", "0 folders", "Nothing to clear",
-                                                                  "0 files, 0 folders"};
+        QTest::newRow("nothing") << 0 << QString()
+                                 << QStringList{"0 files", "0 folders", "Nothing to clear", "0 files, 0 folders"};
         QTest::newRow("one of each") << 1 << QStringLiteral("sub/")
                                      << QStringList{"1 file", "1 folder", "Files to clear", "1 file, 1 folder"};
         QTest::newRow("several") << 12 << QString()
@@ -1171,9 +1190,10 @@ private slots:
         QCOMPARE(window->role(), QAccessible::Window);
         QCOMPARE(window->text(QAccessible::Description), expected.at(3));
         const QStringList named = accessible_tree::Named(window);
-        for (const QString& part : {QStringLiteral("Label:") + expected.at(0), QStringLiteral("Label:") + expected.at(1),
-                                    QStringLiteral("Graphic:") + expected.at(2), QStringLiteral("StaticText:File(s)"),
-                                    QStringLiteral("StaticText:Folder(s)")})
+        for (const QString& part :
+             {QStringLiteral("Label:") + expected.at(0), QStringLiteral("Label:") + expected.at(1),
+              QStringLiteral("Graphic:") + expected.at(2), QStringLiteral("StaticText:File(s)"),
+              QStringLiteral("StaticText:Folder(s)")})
             QVERIFY2(named.contains(part) || named.contains(QString(part).replace("Label:", "StaticText:")),
                      qPrintable(part + " not in " + named.join(" | ")));
 
@@ -1183,8 +1203,8 @@ private slots:
         QStringList items;
         for (int i = 0; i < menu->childCount(); ++i)
             if (menu->child(i)->role() == QAccessible::MenuItem) items << menu->child(i)->text(QAccessible::Name);
-        QCOMPARE(items, (QStringList{"Clear Folders", "Contents...", "Stay On Top", "Options...", "About...",
-                                     "Hide", "Exit"}));
+        QCOMPARE(items, (QStringList{"Clear Folders", "Contents...", "Stay On Top", "Options...", "About...", "Hide",
+                                     "Exit"}));
         QCOMPARE(accessible_tree::Of(w.mnuSystemTray())->text(QAccessible::Name),
                  QStringLiteral("Scratchwell tray menu"));
     }
