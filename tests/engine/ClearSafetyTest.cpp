@@ -357,6 +357,39 @@ std::size_t EntriesIn(const std::string& folder)
 
 }  // namespace
 
+namespace {
+
+// Another program: a child that renames from to to as soon as anything in watched is removed.
+// It is watching when this returns (-1 when it could not be started).
+pid_t MoveOnFirstRemoval(const std::string& watched, const std::string& from, const std::string& to)
+{
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return -1;
+    const pid_t mover = ::fork();
+    if (mover == 0) {
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        if (watch < 0 || ::inotify_add_watch(watch, watched.c_str(), IN_DELETE) < 0) ::_exit(1);
+        if (::write(ready[1], "r", 1) != 1) ::_exit(1);
+        alignas(inotify_event) char event[4096];
+        if (::read(watch, event, sizeof event) <= 0) ::_exit(1);
+        ::_exit(::rename(from.c_str(), to.c_str()) == 0 ? 0 : 1);
+    }
+    ::close(ready[1]);
+    char c = 0;
+    const bool watching = mover > 0 && ::read(ready[0], &c, 1) == 1;
+    ::close(ready[0]);
+    return watching ? mover : -1;
+}
+
+// Whether the child ended, and ended with status 0.
+bool EndedWell(pid_t child)
+{
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
 TEST_F(ClearSafetyTest, AFolderMovedOutWhileItIsClearedKeepsWhatItStillHolds)
 {
     constexpr std::size_t count = 100'000;
@@ -369,25 +402,10 @@ TEST_F(ClearSafetyTest, AFolderMovedOutWhileItIsClearedKeepsWhatItStillHolds)
     ASSERT_EQ(files.size(), count + 1);
 
     // Another program moves the folder away as soon as the clear has removed its first file.
-    int ready[2];
-    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-    const pid_t mover = ::fork();
-    if (mover == 0) {
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        if (watch < 0 || ::inotify_add_watch(watch, at("W/big").c_str(), IN_DELETE) < 0) ::_exit(1);
-        if (::write(ready[1], "r", 1) != 1) ::_exit(1);
-        alignas(inotify_event) char event[4096];
-        if (::read(watch, event, sizeof event) <= 0) ::_exit(1);
-        ::_exit(::rename(at("W/big").c_str(), at("projects/big").c_str()) == 0 ? 0 : 1);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
+    const pid_t mover = MoveOnFirstRemoval(at("W/big"), at("W/big"), at("projects/big"));
+    ASSERT_GT(mover, 0);
     const auto failures = clear();
-    int status = 0;
-    ASSERT_EQ(::waitpid(mover, &status, 0), mover);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(EndedWell(mover));
 
     // One failure for the folder, none for what it holds; what lies outside is not touched.
     const std::size_t left = EntriesIn(at("projects/big"));
@@ -407,25 +425,10 @@ TEST_F(ClearSafetyTest, AWatchedFolderMovedAwayWhileItIsClearedKeepsWhatItStillH
     makeFolder("projects");
     for (std::size_t i = 0; i < count; ++i) makeFile("W/sub/" + std::to_string(i));
     scan({"W"});
-    int ready[2];
-    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-    const pid_t mover = ::fork();
-    if (mover == 0) {
-        const int watch = ::inotify_init1(IN_CLOEXEC);
-        if (watch < 0 || ::inotify_add_watch(watch, at("W/sub").c_str(), IN_DELETE) < 0) ::_exit(1);
-        if (::write(ready[1], "r", 1) != 1) ::_exit(1);
-        alignas(inotify_event) char event[4096];
-        if (::read(watch, event, sizeof event) <= 0) ::_exit(1);
-        ::_exit(::rename(at("W").c_str(), at("projects/W").c_str()) == 0 ? 0 : 1);
-    }
-    ::close(ready[1]);
-    char c = 0;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
-    ::close(ready[0]);
+    const pid_t mover = MoveOnFirstRemoval(at("W/sub"), at("W"), at("projects/W"));
+    ASSERT_GT(mover, 0);
     const auto failures = clear();
-    int status = 0;
-    ASSERT_EQ(::waitpid(mover, &status, 0), mover);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(EndedWell(mover));
     EXPECT_GE(EntriesIn(at("projects/W/sub")), count * 99 / 100);
     ASSERT_FALSE(failures.empty());
     EXPECT_EQ(failures.front().error, RefusedMovedOut);
