@@ -11,10 +11,10 @@
 // bytes exactly, runs `then` (shell commands, e.g. "sleep 1") and exits with exitCode.
 class StubXdgOpen final {
 public:
-    explicit StubXdgOpen(int exitCode, const QByteArray& then = {}) : m_oldPath(qgetenv("PATH"))
+    explicit StubXdgOpen(int exitCode, const QByteArray& then = {}) : oldPath_(qgetenv("PATH"))
     {
-        const QByteArray dir = QFile::encodeName(m_dir.path());
-        QFile script(m_dir.filePath(QStringLiteral("xdg-open")));
+        const QByteArray dir = QFile::encodeName(dir_.path());
+        QFile script(dir_.filePath(QStringLiteral("xdg-open")));
         if (!script.open(QIODevice::WriteOnly)) qFatal("cannot write the xdg-open stub");
         script.write(
             "#!/bin/sh\n"
@@ -28,21 +28,21 @@ public:
             QByteArray::number(exitCode) + "\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", dir + ':' + m_oldPath);
+        qputenv("PATH", dir + ':' + oldPath_);
     }
-    ~StubXdgOpen() { qputenv("PATH", m_oldPath); }
+    ~StubXdgOpen() { qputenv("PATH", oldPath_); }
     StubXdgOpen(const StubXdgOpen&) = delete;
     StubXdgOpen& operator=(const StubXdgOpen&) = delete;
 
-    bool ran() const { return QFile::exists(m_dir.filePath(QStringLiteral("argument"))); }
-    bool ended() const { return QFile::exists(m_dir.filePath(QStringLiteral("ended"))); }
+    bool ran() const { return QFile::exists(dir_.filePath(QStringLiteral("argument"))); }
+    bool ended() const { return QFile::exists(dir_.filePath(QStringLiteral("ended"))); }
     QByteArray argument() const
     {
-        QFile file(m_dir.filePath(QStringLiteral("argument")));
+        QFile file(dir_.filePath(QStringLiteral("argument")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
 private:
-    QTemporaryDir m_dir;
-    QByteArray m_oldPath;
+    QTemporaryDir dir_;
+    QByteArray oldPath_;
 };

@@ -9,14 +9,14 @@
 namespace scratchwell {
 
 CellDelegate::CellDelegate(int middleElidedColumn, QObject* parent)
-    : QStyledItemDelegate(parent), m_middleElidedColumn(middleElidedColumn)
+    : QStyledItemDelegate(parent), middleElidedColumn_(middleElidedColumn)
 {
 }
 
 void CellDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (index.column() == m_middleElidedColumn) option->textElideMode = Qt::ElideMiddle;
+    if (index.column() == middleElidedColumn_) option->textElideMode = Qt::ElideMiddle;
 }
 
 bool CellDelegate::IsCut(const QStyleOptionViewItem& option, const QModelIndex& index) const

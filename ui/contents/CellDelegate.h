@@ -24,7 +24,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
-    int m_middleElidedColumn;
+    int middleElidedColumn_;
 };
 
 }  // namespace scratchwell

@@ -12,7 +12,7 @@ namespace scratchwell {
 
 int ContentsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 int ContentsModel::columnCount(const QModelIndex& parent) const
@@ -86,15 +86,15 @@ void ContentsModel::Clear()
 void ContentsModel::SetRows(std::vector<ContentsRow> rows, std::shared_ptr<const SharedTexts> texts)
 {
     beginResetModel();
-    m_rows = std::move(rows);
-    m_texts = std::move(texts);
+    rows_ = std::move(rows);
+    texts_ = std::move(texts);
     endResetModel();
 }
 
 template <typename Less>
 void ContentsModel::reorder(Less less)
 {
-    std::vector<int> order(m_rows.size());
+    std::vector<int> order(rows_.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), less);
 
@@ -106,16 +106,16 @@ void ContentsModel::reorder(Less less)
     std::vector<bool> placed(order.size());
     for (std::size_t start = 0; start < order.size(); ++start) {
         if (placed[start]) continue;
-        ContentsRow first = std::move(m_rows[start]);
+        ContentsRow first = std::move(rows_[start]);
         std::size_t at = start;
         for (;;) {
             placed[at] = true;
             const auto from = static_cast<std::size_t>(order[at]);
             if (from == start) {
-                m_rows[at] = std::move(first);
+                rows_[at] = std::move(first);
                 break;
             }
-            m_rows[at] = std::move(m_rows[from]);
+            rows_[at] = std::move(rows_[from]);
             at = from;
         }
     }
@@ -132,7 +132,7 @@ void ContentsModel::reorder(Less less)
 void ContentsModel::SortByText(int column, Qt::SortOrder order)
 {
     const auto inOrder = [order](int c) { return order == Qt::AscendingOrder ? c < 0 : c > 0; };
-    const auto at = [this](int i) -> const ContentsRow& { return m_rows[static_cast<std::size_t>(i)]; };
+    const auto at = [this](int i) -> const ContentsRow& { return rows_[static_cast<std::size_t>(i)]; };
     if (column == Filename || column == Folder || column == Type) {
         reorder([&](int a, int b) {
             const int c = column == Filename ? CompareByText(at(a).filename, at(b).filename)
@@ -144,8 +144,8 @@ void ContentsModel::SortByText(int column, Qt::SortOrder order)
     }
     // The size texts are made on demand; made once here, not at every comparison.
     std::vector<QString> texts;
-    texts.reserve(m_rows.size());
-    for (const ContentsRow& row : m_rows) texts.push_back(Text(row, column));
+    texts.reserve(rows_.size());
+    for (const ContentsRow& row : rows_) texts.push_back(Text(row, column));
     reorder([&](int a, int b) {
         return inOrder(CompareByText(texts[static_cast<std::size_t>(a)], texts[static_cast<std::size_t>(b)]));
     });
@@ -154,7 +154,7 @@ void ContentsModel::SortByText(int column, Qt::SortOrder order)
 void ContentsModel::SortBySize(bool sortState)
 {
     reorder([this, sortState](int a, int b) {
-        return CompareBySize(m_rows[static_cast<std::size_t>(a)], m_rows[static_cast<std::size_t>(b)], sortState) < 0;
+        return CompareBySize(rows_[static_cast<std::size_t>(a)], rows_[static_cast<std::size_t>(b)], sortState) < 0;
     });
 }
 

@@ -28,7 +28,7 @@ public:
     // texts: what the rows' folders and types point to, held as long as the rows.
     void SetRows(std::vector<ContentsRow> rows, std::shared_ptr<const SharedTexts> texts = {});
 
-    const ContentsRow& Row(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+    const ContentsRow& Row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
     QString Text(int row, int column) const;
     static QString Text(const ContentsRow& row, int column);
 
@@ -41,8 +41,8 @@ private:
     template <typename Less>
     void reorder(Less less);
 
-    std::vector<ContentsRow> m_rows;
-    std::shared_ptr<const SharedTexts> m_texts;
+    std::vector<ContentsRow> rows_;
+    std::shared_ptr<const SharedTexts> texts_;
 };
 
 }  // namespace scratchwell

@@ -16,21 +16,21 @@ constexpr char MarkProperty[] = "scratchwell_tableForAssistiveTechnology";
 // One cell of the list, or of its header (row -1), by its place; its text is read anew each time.
 class CellInterface final : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
-    CellInterface(QTreeView* view, int row, int column) : m_view(view), m_row(row), m_column(column) {}
+    CellInterface(QTreeView* view, int row, int column) : view_(view), row_(row), column_(column) {}
 
     bool isValid() const override
     {
-        const QTreeView* view = m_view.data();
+        const QTreeView* view = view_.data();
         const QAbstractItemModel* model = view != nullptr ? view->model() : nullptr;
-        return model != nullptr && m_row < model->rowCount() && m_column < model->columnCount();
+        return model != nullptr && row_ < model->rowCount() && column_ < model->columnCount();
     }
     QObject* object() const override { return nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_view); }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessible::Role role() const override { return m_row < 0 ? QAccessible::ColumnHeader : QAccessible::Cell; }
+    QAccessible::Role role() const override { return row_ < 0 ? QAccessible::ColumnHeader : QAccessible::Cell; }
     void setText(QAccessible::Text, const QString&) override {}
     void* interface_cast(QAccessible::InterfaceType type) override
     {
@@ -39,43 +39,42 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        const QTreeView* view = m_view.data();
+        const QTreeView* view = view_.data();
         if (view == nullptr || !isValid() || (t != QAccessible::Name && t != QAccessible::Value)) return {};
-        if (m_row < 0) return view->model()->headerData(m_column, Qt::Horizontal).toString();
-        return view->model()->index(m_row, m_column).data(Qt::DisplayRole).toString();
+        if (row_ < 0) return view->model()->headerData(column_, Qt::Horizontal).toString();
+        return view->model()->index(row_, column_).data(Qt::DisplayRole).toString();
     }
 
     QRect rect() const override
     {
-        QTreeView* view = m_view.data();
+        QTreeView* view = view_.data();
         if (view == nullptr || !isValid()) return {};
-        if (m_row < 0) {
+        if (row_ < 0) {
             const QHeaderView* header = view->header();
-            const QRect r(header->sectionViewportPosition(m_column), 0, header->sectionSize(m_column),
-                          header->height());
+            const QRect r(header->sectionViewportPosition(column_), 0, header->sectionSize(column_), header->height());
             return QRect(header->viewport()->mapToGlobal(r.topLeft()), r.size());
         }
         const QAbstractItemModel* model = view->model();
-        const QRect r = view->visualRect(model->index(m_row, m_column));
+        const QRect r = view->visualRect(model->index(row_, column_));
         return QRect(view->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
 
     QAccessible::State state() const override
     {
         QAccessible::State s;
-        QTreeView* view = m_view.data();
+        QTreeView* view = view_.data();
         if (view == nullptr || !isValid()) {
             s.invalid = true;
             return s;
         }
-        if (m_row >= 0) {
-            const QModelIndex index = view->model()->index(m_row, m_column);
+        if (row_ >= 0) {
+            const QModelIndex index = view->model()->index(row_, column_);
             const QRect shown(view->viewport()->mapToGlobal(QPoint()), view->viewport()->size());
             s.selectable = true;
             s.focusable = true;
             s.multiSelectable = true;
             s.selected = view->selectionModel()->isSelected(index);
-            s.focused = view->hasFocus() && view->currentIndex().row() == m_row;
+            s.focused = view->hasFocus() && view->currentIndex().row() == row_;
             s.offscreen = !shown.intersects(rect());
         }
         return s;
@@ -84,25 +83,25 @@ public:
     bool isSelected() const override { return state().selected; }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
-    int rowIndex() const override { return m_row; }
+    int rowIndex() const override { return row_; }
     int columnIndex() const override
     {
-        return static_cast<int>(InfoListAccessible::shownColumns(m_view).indexOf(m_column));
+        return static_cast<int>(InfoListAccessible::shownColumns(view_).indexOf(column_));
     }
     QList<QAccessibleInterface*> columnHeaderCells() const override
     {
-        return {static_cast<InfoListAccessible*>(parent())->cell(-1, m_column)};
+        return {static_cast<InfoListAccessible*>(parent())->cell(-1, column_)};
     }
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
     QAccessibleInterface* table() const override { return parent(); }
 
-    int row() const { return m_row; }
-    int column() const { return m_column; }
+    int row() const { return row_; }
+    int column() const { return column_; }
 
 private:
-    QPointer<QTreeView> m_view;
-    int m_row;
-    int m_column;
+    QPointer<QTreeView> view_;
+    int row_;
+    int column_;
 };
 
 QAccessibleInterface* factory(const QString&, QObject* object)
@@ -118,7 +117,7 @@ InfoListAccessible::InfoListAccessible(QTreeView* view) : QAccessibleWidget(view
 
 InfoListAccessible::~InfoListAccessible()
 {
-    for (const QAccessible::Id id : std::as_const(m_cells)) QAccessible::deleteAccessibleInterface(id);
+    for (const QAccessible::Id id : std::as_const(cells_)) QAccessible::deleteAccessibleInterface(id);
 }
 
 void InfoListAccessible::ForList(QTreeView* view)
@@ -165,10 +164,10 @@ void* InfoListAccessible::interface_cast(QAccessible::InterfaceType type)
 QAccessibleInterface* InfoListAccessible::cell(int row, int column) const
 {
     const std::pair<int, int> key(row, column);
-    if (const auto found = m_cells.constFind(key); found != m_cells.constEnd())
+    if (const auto found = cells_.constFind(key); found != cells_.constEnd())
         if (QAccessibleInterface* known = QAccessible::accessibleInterface(*found)) return known;
     auto* made = new CellInterface(view(), row, column);
-    m_cells.insert(key, QAccessible::registerAccessibleInterface(made));
+    cells_.insert(key, QAccessible::registerAccessibleInterface(made));
     return made;
 }
 

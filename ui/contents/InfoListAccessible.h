@@ -59,7 +59,7 @@ public:
     static QList<int> shownColumns(const QTreeView* view);
 
 private:
-    mutable QHash<std::pair<int, int>, QAccessible::Id> m_cells;
+    mutable QHash<std::pair<int, int>, QAccessible::Id> cells_;
 };
 
 }  // namespace scratchwell

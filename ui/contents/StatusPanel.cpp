@@ -13,13 +13,13 @@ StatusPanel::StatusPanel(QWidget* parent) : QLabel(parent)
 
 void StatusPanel::SetPanelWidth(int pixels)
 {
-    m_width = std::max(0, pixels);
+    width_ = std::max(0, pixels);
     updateGeometry();
 }
 
 QSize StatusPanel::sizeHint() const
 {
-    return {m_width, QLabel::sizeHint().height()};
+    return {width_, QLabel::sizeHint().height()};
 }
 
 QSize StatusPanel::minimumSizeHint() const

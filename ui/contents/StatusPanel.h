@@ -14,7 +14,7 @@ public:
     explicit StatusPanel(QWidget* parent = nullptr);
 
     void SetPanelWidth(int pixels);
-    int PanelWidth() const { return m_width; }
+    int PanelWidth() const { return width_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -26,7 +26,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    int m_width = 0;
+    int width_ = 0;
 };
 
 }  // namespace scratchwell

@@ -111,12 +111,12 @@ bool NounsCapitalised(const QLocale& locale)
 
 }  // namespace
 
-TypeNames::TypeNames() : m_keepCase(NounsCapitalised(QLocale()))
+TypeNames::TypeNames() : keepCase_(NounsCapitalised(QLocale()))
 {
     QStringList others;
-    for (const QMimeType& type : m_database.allMimeTypes()) {
+    for (const QMimeType& type : database_.allMimeTypes()) {
         for (const QString& pattern : type.globPatterns()) {
-            if (isPlainSuffixPattern(pattern)) m_plainSuffixes.insert(pattern.mid(1).toLower());
+            if (isPlainSuffixPattern(pattern)) plainSuffixes_.insert(pattern.mid(1).toLower());
             else {
                 const QList<Token> parts = tokens(pattern);
                 if (parts.isEmpty()) continue;
@@ -133,7 +133,7 @@ TypeNames::TypeNames() : m_keepCase(NounsCapitalised(QLocale()))
                         run.clear();
                     }
                 }
-                m_otherFilters.push_back(filter);
+                otherFilters_.push_back(filter);
                 others << QStringLiteral("(?:") +
                               QRegularExpression::wildcardToRegularExpression(
                                   pattern, QRegularExpression::UnanchoredWildcardConversion) +
@@ -143,35 +143,33 @@ TypeNames::TypeNames() : m_keepCase(NounsCapitalised(QLocale()))
     }
     // An empty alternation would match everything; a pattern that never matches stands in.
     const QString alternation = others.isEmpty() ? QStringLiteral("(?!)") : others.join(u'|');
-    m_otherPatterns.setPattern(QStringLiteral("\\A(?:") + alternation + QStringLiteral(")\\z"));
-    m_otherPatterns.setPatternOptions(QRegularExpression::CaseInsensitiveOption |
-                                      QRegularExpression::DontCaptureOption);
-    m_otherPatterns.optimize();
+    otherPatterns_.setPattern(QStringLiteral("\\A(?:") + alternation + QStringLiteral(")\\z"));
+    otherPatterns_.setPatternOptions(QRegularExpression::CaseInsensitiveOption | QRegularExpression::DontCaptureOption);
+    otherPatterns_.optimize();
 
-    for (qsizetype i = 0; i < m_otherFilters.size() && i < 64; ++i) {
+    for (qsizetype i = 0; i < otherFilters_.size() && i < 64; ++i) {
         const quint64 bit = quint64{1} << i;
         for (char16_t c = 0; c < 128; ++c) {
-            if (m_otherFilters[i].first.isEmpty() || m_otherFilters[i].first.contains(QChar(c)))
-                m_firstAllows[c] |= bit;
-            if (m_otherFilters[i].last.isEmpty() || m_otherFilters[i].last.contains(QChar(c))) m_lastAllows[c] |= bit;
+            if (otherFilters_[i].first.isEmpty() || otherFilters_[i].first.contains(QChar(c))) firstAllows_[c] |= bit;
+            if (otherFilters_[i].last.isEmpty() || otherFilters_[i].last.contains(QChar(c))) lastAllows_[c] |= bit;
         }
     }
 
-    m_folder = shortName(m_database.mimeTypeForName(QStringLiteral("inode/directory")).comment(), m_keepCase);
+    folder_ = shortName(database_.mimeTypeForName(QStringLiteral("inode/directory")).comment(), keepCase_);
 }
 
 QString TypeNames::lookUp(const QString& fileName) const
 {
-    return shortName(m_database.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).comment(), m_keepCase);
+    return shortName(database_.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).comment(), keepCase_);
 }
 
 quint64 TypeNames::allowing(QChar c, bool first) const
 {
     const QChar lower = c.toLower();
-    if (lower.unicode() < 128) return (first ? m_firstAllows : m_lastAllows)[lower.unicode()];
+    if (lower.unicode() < 128) return (first ? firstAllows_ : lastAllows_)[lower.unicode()];
     quint64 mask = 0;
-    for (qsizetype i = 0; i < m_otherFilters.size() && i < 64; ++i) {
-        const QString& set = first ? m_otherFilters[i].first : m_otherFilters[i].last;
+    for (qsizetype i = 0; i < otherFilters_.size() && i < 64; ++i) {
+        const QString& set = first ? otherFilters_[i].first : otherFilters_[i].last;
         if (set.isEmpty() || set.contains(lower)) mask |= quint64{1} << i;
     }
     return mask;
@@ -179,11 +177,11 @@ quint64 TypeNames::allowing(QChar c, bool first) const
 
 quint64 TypeNames::candidates(const QString& fileName) const
 {
-    if (fileName.isEmpty() || m_otherFilters.size() > 64) return ~quint64{0};
+    if (fileName.isEmpty() || otherFilters_.size() > 64) return ~quint64{0};
     quint64 candidates = allowing(fileName.front(), true) & allowing(fileName.back(), false);
     for (quint64 rest = candidates; rest != 0; rest &= rest - 1) {
         const int i = std::countr_zero(rest);
-        const QString& literal = m_otherFilters[i].literal;
+        const QString& literal = otherFilters_[i].literal;
         if (!literal.isEmpty() && !fileName.contains(literal, Qt::CaseInsensitive)) candidates &= ~(quint64{1} << i);
     }
     return candidates;
@@ -211,13 +209,13 @@ QString TypeNames::ForFile(const QString& fileName)
     quint64 anyCase = 0;
     quint64 exactCase = 0;
     if (possible == ~quint64{0}) {
-        if (m_otherPatterns.match(fileName).hasMatch()) return lookUp(fileName);
+        if (otherPatterns_.match(fileName).hasMatch()) return lookUp(fileName);
     } else {
         for (quint64 rest = possible; rest != 0; rest &= rest - 1) {
             const int i = std::countr_zero(rest);
-            if (!matches(m_otherFilters[i], fileName, Qt::CaseInsensitive)) continue;
+            if (!matches(otherFilters_[i], fileName, Qt::CaseInsensitive)) continue;
             anyCase |= quint64{1} << i;
-            if (matches(m_otherFilters[i], fileName, Qt::CaseSensitive)) exactCase |= quint64{1} << i;
+            if (matches(otherFilters_[i], fileName, Qt::CaseSensitive)) exactCase |= quint64{1} << i;
         }
     }
 
@@ -227,12 +225,12 @@ QString TypeNames::ForFile(const QString& fileName)
     QString key;
     for (qsizetype dot = fileName.indexOf(u'.'); dot >= 0; dot = fileName.indexOf(u'.', dot + 1)) {
         const QString suffix = fileName.mid(dot);
-        if (m_plainSuffixes.contains(suffix.toLower())) {
+        if (plainSuffixes_.contains(suffix.toLower())) {
             key = suffix;
             break;
         }
     }
-    QHash<QString, QString>& cache = anyCase == 0 ? m_bySuffix : m_byOutcome;
+    QHash<QString, QString>& cache = anyCase == 0 ? bySuffix_ : byOutcome_;
     if (anyCase != 0) key = QString::number(anyCase, 16) + u':' + QString::number(exactCase, 16) + u':' + key;
     const auto cached = cache.constFind(key);
     if (cached != cache.constEnd()) return cached.value();

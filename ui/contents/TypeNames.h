@@ -26,7 +26,7 @@ public:
     // language writes nouns with a capital.
     QString ForFile(const QString& fileName);
     // The type name of a folder, cased as ForFile's.
-    const QString& ForFolder() const { return m_folder; }
+    const QString& ForFolder() const { return folder_; }
 
 private:
     // What a name must have for one of the other patterns to match it, case aside: a first
@@ -52,16 +52,16 @@ private:
     // The filters (bits) whose first or last character set allows c.
     quint64 allowing(QChar c, bool first) const;
 
-    QMimeDatabase m_database;
-    QSet<QString> m_plainSuffixes;       // ".ext" of every plain "*.ext" pattern, lower-cased
-    QRegularExpression m_otherPatterns;  // every other pattern, case-insensitive
-    QList<OtherPattern> m_otherFilters;
-    std::array<quint64, 128> m_firstAllows{};  // by lower-case ASCII character
-    std::array<quint64, 128> m_lastAllows{};
-    QHash<QString, QString> m_bySuffix;
-    QHash<QString, QString> m_byOutcome;  // names an other pattern matches
-    bool m_keepCase;                      // before m_folder, which the constructor fills
-    QString m_folder;
+    QMimeDatabase database_;
+    QSet<QString> plainSuffixes_;       // ".ext" of every plain "*.ext" pattern, lower-cased
+    QRegularExpression otherPatterns_;  // every other pattern, case-insensitive
+    QList<OtherPattern> otherFilters_;
+    std::array<quint64, 128> firstAllows_{};  // by lower-case ASCII character
+    std::array<quint64, 128> lastAllows_{};
+    QHash<QString, QString> bySuffix_;
+    QHash<QString, QString> byOutcome_;  // names an other pattern matches
+    bool keepCase_;                      // before folder_, which the constructor fills
+    QString folder_;
 };
 
 }  // namespace scratchwell

@@ -90,10 +90,10 @@ double sizeTextValue(const QString& text)
 
 frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status, QWidget* owner)
     : QWidget(nullptr, Qt::Window),
-      m_state(state),
-      m_services(services),
-      m_status(status),
-      m_owner(owner != nullptr ? owner : (status != nullptr ? status->Widget() : nullptr))
+      state_(state),
+      services_(services),
+      status_(status),
+      owner_(owner != nullptr ? owner : (status != nullptr ? status->Widget() : nullptr))
 {
     setObjectName(QStringLiteral("frmMore"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -102,10 +102,10 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     setWindowIcon(QIcon(QStringLiteral(":/contents/frmMore.svg")));
     setFont(SansFont(8.25, true));
 
-    m_model = new ContentsModel(this);
+    model_ = new ContentsModel(this);
     InfoList = new InfoListView(this);
     InfoList->setObjectName(QStringLiteral("InfoList"));
-    InfoList->setModel(m_model);
+    InfoList->setModel(model_);
     InfoList->setItemDelegate(new CellDelegate(ContentsModel::Folder, InfoList));
     InfoList->setAccessibleName(tr("Folder contents"));
     QHeaderView* header = InfoList->header();
@@ -116,7 +116,7 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     header->resizeSection(ContentsModel::Folder, PixelsX(1800));
     header->resizeSection(ContentsModel::Size, PixelsX(SizeWidth));
     header->resizeSection(ContentsModel::Type, PixelsX(1700));
-    connect(m_model, &QAbstractItemModel::modelReset, this, &frmMore::FitColumns);
+    connect(model_, &QAbstractItemModel::modelReset, this, &frmMore::FitColumns);
     InfoList->installEventFilter(this);  // key preview: the window sees the list's keys first
 
     Sbar = new QStatusBar(this);
@@ -124,15 +124,15 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     Sbar->setAccessibleName(tr("Totals"));
     Sbar->setFont(SerifFont(8.25, true));
     Sbar->setFixedHeight(PixelsY(255));
-    m_panel1 = new StatusPanel(Sbar);
-    m_panel1->setObjectName(QStringLiteral("Sbar_Panel1"));
-    m_panel1->SetPanelWidth(PixelsX(Panel1Width));
-    m_panel1->setText(tr("Populating List..."));
-    m_panel2 = new StatusPanel(Sbar);
-    m_panel2->setObjectName(QStringLiteral("Sbar_Panel2"));
-    m_panel2->SetPanelWidth(PixelsX(Panel2Width));
-    Sbar->addWidget(m_panel1);
-    Sbar->addWidget(m_panel2);
+    panel1_ = new StatusPanel(Sbar);
+    panel1_->setObjectName(QStringLiteral("Sbar_Panel1"));
+    panel1_->SetPanelWidth(PixelsX(Panel1Width));
+    panel1_->setText(tr("Populating List..."));
+    panel2_ = new StatusPanel(Sbar);
+    panel2_->setObjectName(QStringLiteral("Sbar_Panel2"));
+    panel2_->SetPanelWidth(PixelsX(Panel2Width));
+    Sbar->addWidget(panel1_);
+    Sbar->addWidget(panel2_);
 
     // Enter and Escape close the window; the buttons stay hidden.
     bntdefault = new QPushButton(this);
@@ -151,8 +151,8 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     connect(header, &QHeaderView::sectionClicked, this, &frmMore::InfoList_ColumnClick);
     connect(InfoList, &InfoListView::Clicked, this, &frmMore::InfoList_Click);
     connect(InfoList, &InfoListView::DoubleClicked, this, &frmMore::InfoList_DblClick);
-    connect(m_panel1, &StatusPanel::Clicked, this, [this] { Sbar_PanelClick(1); });
-    connect(m_panel2, &StatusPanel::Clicked, this, [this] { Sbar_PanelClick(2); });
+    connect(panel1_, &StatusPanel::Clicked, this, [this] { Sbar_PanelClick(1); });
+    connect(panel2_, &StatusPanel::Clicked, this, [this] { Sbar_PanelClick(2); });
     connect(bntdefault, &QPushButton::clicked, this, &frmMore::bntdefault_Click);
     // Enter closes the window, so the keyboard opens a row with Ctrl+O or the context menu.
     mnuOpen = new QAction(tr("&Open"), this);
@@ -168,11 +168,11 @@ frmMore::frmMore(codeMain& state, Services& services, StatusWindowAccess* status
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
 
-    if (m_owner) {
+    if (owner_) {
         winId();  // the native window, to name its owner
-        if (QWindow* ownerWindow = m_owner->window()->windowHandle()) windowHandle()->setTransientParent(ownerWindow);
+        if (QWindow* ownerWindow = owner_->window()->windowHandle()) windowHandle()->setTransientParent(ownerWindow);
         // Closed with its owner, without the closing steps (the owner is going away).
-        connect(m_owner.data(), &QObject::destroyed, this, [this] { delete this; });
+        connect(owner_.data(), &QObject::destroyed, this, [this] { delete this; });
     }
 
     Form_Load();
@@ -182,8 +182,8 @@ frmMore::~frmMore() = default;
 
 void frmMore::Form_Load()
 {
-    if (m_status != nullptr) m_status->SetEnabled(false);
-    m_needsFill = true;
+    if (status_ != nullptr) status_->SetEnabled(false);
+    needsFill_ = true;
 }
 
 bool frmMore::event(QEvent* event)
@@ -197,34 +197,34 @@ void frmMore::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     // Without a window manager a window may never become active, so the first showing
     // fills the list too; whichever comes first does it.
-    if (m_needsFill && !m_activationQueued) {
-        m_activationQueued = true;
+    if (needsFill_ && !activationQueued_) {
+        activationQueued_ = true;
         QTimer::singleShot(0, this, &frmMore::Form_Activate);
     }
 }
 
 void frmMore::Form_Activate()
 {
-    if (!m_needsFill || m_activating || m_unloaded) return;
-    m_activating = true;
+    if (!needsFill_ || activating_ || unloaded_) return;
+    activating_ = true;
 
-    if (m_state.StayOnTop && m_status != nullptr) m_status->SetTopMost(false);
-    m_model->Clear();
-    m_panel2->SetPanelWidth(frameGeometry().width() - PixelsX(Panel2Margin));
+    if (state_.StayOnTop && status_ != nullptr) status_->SetTopMost(false);
+    model_->Clear();
+    panel2_->SetPanelWidth(frameGeometry().width() - PixelsX(Panel2Margin));
     Sbar->repaint();
 
     const QPointer<frmMore> self(this);
-    const QPointer<frmWorkBar> workBar = new frmWorkBar(m_state, *this);
+    const QPointer<frmWorkBar> workBar = new frmWorkBar(state_, *this);
     workBar->exec();
     if (!self) return;
     delete workBar.data();
 
     raise();
     activateWindow();
-    m_sortColumn = ContentsModel::Folder;
-    m_needsFill = false;
+    sortColumn_ = ContentsModel::Folder;
+    needsFill_ = false;
     SetBusyPointer(false);
-    m_activating = false;
+    activating_ = false;
 }
 
 void frmMore::resizeEvent(QResizeEvent* event)
@@ -242,13 +242,13 @@ void frmMore::Form_Resize()
     if (minimumHeight() != minimumClient) setMinimumHeight(minimumClient);
     // The layout keeps the list across the window above the status bar.
     const int outerWidth = frameGeometry().width();
-    if (outerWidth > m_panel1->PanelWidth()) m_panel2->SetPanelWidth(outerWidth - m_panel1->PanelWidth());
+    if (outerWidth > panel1_->PanelWidth()) panel2_->SetPanelWidth(outerWidth - panel1_->PanelWidth());
 }
 
 void frmMore::closeEvent(QCloseEvent* event)
 {
     // Not while the progress window lists; the listing cannot be interrupted.
-    if (m_activating) {
+    if (activating_) {
         event->ignore();
         return;
     }
@@ -258,12 +258,12 @@ void frmMore::closeEvent(QCloseEvent* event)
 
 void frmMore::Form_Unload()
 {
-    if (m_unloaded) return;
-    m_unloaded = true;
-    if (m_state.StayOnTop && m_status != nullptr) m_status->SetTopMost(true);
+    if (unloaded_) return;
+    unloaded_ = true;
+    if (state_.StayOnTop && status_ != nullptr) status_->SetTopMost(true);
     hide();
     QCoreApplication::processEvents();
-    if (m_status != nullptr) m_status->SetEnabled(true);
+    if (status_ != nullptr) status_->SetEnabled(true);
 }
 
 void frmMore::keyPressEvent(QKeyEvent* event)
@@ -322,24 +322,24 @@ void frmMore::RepaintInfoList()
 
 void frmMore::SetPanelText(int panel, const QString& text)
 {
-    (panel == 1 ? m_panel1 : m_panel2)->setText(text);
+    (panel == 1 ? panel1_ : panel2_)->setText(text);
 }
 
 QString frmMore::PanelText(int panel) const
 {
-    return (panel == 1 ? m_panel1 : m_panel2)->text();
+    return (panel == 1 ? panel1_ : panel2_)->text();
 }
 
 void frmMore::InfoList_ColumnClick(int column)
 {
-    m_state.SortState = !m_state.SortState;
-    m_sortColumn = column;
+    state_.SortState = !state_.SortState;
+    sortColumn_ = column;
     if (column == ContentsModel::Size) {
-        m_model->SortBySize(m_state.SortState);
-        InfoList->header()->setSortIndicator(column, m_state.SortState ? Qt::AscendingOrder : Qt::DescendingOrder);
+        model_->SortBySize(state_.SortState);
+        InfoList->header()->setSortIndicator(column, state_.SortState ? Qt::AscendingOrder : Qt::DescendingOrder);
     } else {
-        const Qt::SortOrder order = m_state.SortState ? Qt::DescendingOrder : Qt::AscendingOrder;
-        m_model->SortByText(column, order);
+        const Qt::SortOrder order = state_.SortState ? Qt::DescendingOrder : Qt::AscendingOrder;
+        model_->SortByText(column, order);
         InfoList->header()->setSortIndicator(column, order);
     }
     InfoList->header()->setSortIndicatorShown(true);
@@ -365,7 +365,7 @@ void frmMore::InfoList_Click()
     std::int64_t sum = 0;
     for (const QModelIndex& index : rows) {
         ++count;
-        const QString size = m_model->Text(index.row(), ContentsModel::Size);
+        const QString size = model_->Text(index.row(), ContentsModel::Size);
         if (size.isEmpty()) continue;
         sum = std::llround(static_cast<double>(sum) + sizeTextValue(size));
     }
@@ -394,7 +394,7 @@ void frmMore::FitColumns()
     // use to Filename and Type, and gets it back before Folder grows.
     QHeaderView* header = InfoList->header();
     const int room = InfoList->viewport()->width();
-    if (room <= 0 || m_model->rowCount() == 0) return;
+    if (room <= 0 || model_->rowCount() == 0) return;
     constexpr int columns[] = {ContentsModel::Filename, ContentsModel::Folder, ContentsModel::Type};
     int designed[ContentsModel::ColumnCount] = {};
     designed[ContentsModel::Filename] = PixelsX(1700);
@@ -427,8 +427,8 @@ void frmMore::FitSizeColumn()
     // list font's digits share one width), so each unit's largest size is its widest text.
     std::int64_t largest[3] = {-1, -1, -1};  // Byte(s), kB, MB
     int widestRow[3] = {-1, -1, -1};
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        const ContentsRow& row = m_model->Row(r);
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        const ContentsRow& row = model_->Row(r);
         if (!row.sized()) continue;
         const int unit = row.trueSize() < 1000 ? 0 : row.trueSize() < 1000000 ? 1 : 2;
         if (row.trueSize() > largest[unit]) {
@@ -438,7 +438,7 @@ void frmMore::FitSizeColumn()
     }
     int width = PixelsX(SizeWidth);
     for (int r : widestRow)
-        if (r >= 0) width = std::max(width, InfoList->sizeHintForIndex(m_model->index(r, ContentsModel::Size)).width());
+        if (r >= 0) width = std::max(width, InfoList->sizeHintForIndex(model_->index(r, ContentsModel::Size)).width());
     InfoList->header()->resizeSection(ContentsModel::Size, width);
 }
 
@@ -446,13 +446,13 @@ void frmMore::InfoList_DblClick()
 {
     const int row = selectedRow();
     if (row < 0) return;
-    const QString path = m_model->Text(row, ContentsModel::Folder) + m_model->Text(row, ContentsModel::Filename);
-    const QByteArray raw = m_model->Row(row).rawPath();
+    const QString path = model_->Text(row, ContentsModel::Folder) + model_->Text(row, ContentsModel::Filename);
+    const QByteArray raw = model_->Row(row).rawPath();
     // The result comes once the opener knows it; the window stays usable meanwhile.
-    m_services.shell.openPath(raw.isEmpty() ? QFile::encodeName(path) : raw, this, [this, path](int result) {
+    services_.shell.openPath(raw.isEmpty() ? QFile::encodeName(path) : raw, this, [this, path](int result) {
         if (result > 32) return;
-        m_services.dialogs.messageBox(this, VisibleText(path) + QStringLiteral("\n\n") + ShellErrorText(result),
-                                      tr("Scratchwell - Execute Error:"), MessageIcon::Error, MessageButtons::Ok);
+        services_.dialogs.messageBox(this, VisibleText(path) + QStringLiteral("\n\n") + ShellErrorText(result),
+                                     tr("Scratchwell - Execute Error:"), MessageIcon::Error, MessageButtons::Ok);
     });
 }
 
@@ -460,17 +460,17 @@ void frmMore::InfoList_KeyDown(int key)
 {
     const int row = selectedRow();
     if (row < 0) return;
-    const int last = m_model->rowCount() - 1;
-    if (key == Qt::Key_Down && row < last) SetPanelText(2, m_model->Text(row + 1, ContentsModel::Size));
-    if (key == Qt::Key_Up && row > 0) SetPanelText(2, m_model->Text(row - 1, ContentsModel::Size));
+    const int last = model_->rowCount() - 1;
+    if (key == Qt::Key_Down && row < last) SetPanelText(2, model_->Text(row + 1, ContentsModel::Size));
+    if (key == Qt::Key_Up && row > 0) SetPanelText(2, model_->Text(row - 1, ContentsModel::Size));
     if (row == 0 && key != Qt::Key_Up) SetPanelText(1, itemsText(1));
 }
 
 void frmMore::Sbar_PanelClick(int)
 {
     InfoList->selectionModel()->clear();
-    SetPanelText(1, itemsText(m_model->rowCount()));
-    SetPanelText(2, FormatSize(m_state.ListedBytes));
+    SetPanelText(1, itemsText(model_->rowCount()));
+    SetPanelText(2, FormatSize(state_.ListedBytes));
 }
 
 }  // namespace scratchwell

@@ -35,13 +35,13 @@ public:
     ~frmMore() override;
 
     // What frmWorkBar fills.
-    ContentsModel& InfoListModel() { return *m_model; }
+    ContentsModel& InfoListModel() { return *model_; }
     void RepaintInfoList();
     void SetPanelText(int panel, const QString& text);  // panel 1 or 2
 
     QString PanelText(int panel) const;
-    int SortColumn() const { return m_sortColumn; }
-    bool NeedsFill() const { return m_needsFill; }
+    int SortColumn() const { return sortColumn_; }
+    bool NeedsFill() const { return needsFill_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -69,25 +69,25 @@ private:
 
     int selectedRow() const;
 
-    codeMain& m_state;
-    Services& m_services;
-    StatusWindowAccess* m_status;
-    QPointer<QWidget> m_owner;
+    codeMain& state_;
+    Services& services_;
+    StatusWindowAccess* status_;
+    QPointer<QWidget> owner_;
 
-    ContentsModel* m_model = nullptr;
+    ContentsModel* model_ = nullptr;
     InfoListView* InfoList = nullptr;
     QStatusBar* Sbar = nullptr;
-    StatusPanel* m_panel1 = nullptr;
-    StatusPanel* m_panel2 = nullptr;
+    StatusPanel* panel1_ = nullptr;
+    StatusPanel* panel2_ = nullptr;
     QPushButton* bntdefault = nullptr;
     QPushButton* btncancel = nullptr;
     QAction* mnuOpen = nullptr;  // Ctrl+O and the list's context menu
 
-    int m_sortColumn = 2;
-    bool m_needsFill = false;
-    bool m_activating = false;
-    bool m_activationQueued = false;
-    bool m_unloaded = false;
+    int sortColumn_ = 2;
+    bool needsFill_ = false;
+    bool activating_ = false;
+    bool activationQueued_ = false;
+    bool unloaded_ = false;
 };
 
 }  // namespace scratchwell

@@ -31,8 +31,8 @@ std::int64_t Percent(std::int64_t done, std::int64_t total)
 
 frmWorkBar::frmWorkBar(codeMain& state, frmMore& owner)
     : ProgressWindow(&owner, QStringLiteral("frmWorkBar"), 1455, tr("Working..."), QStringLiteral("WorkBar")),
-      m_state(state),
-      m_owner(owner),
+      state_(state),
+      owner_(owner),
       WorkBar(bar)
 {
     setModal(true);
@@ -45,7 +45,7 @@ frmWorkBar::~frmWorkBar() = default;
 void frmWorkBar::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    const QRect ownerFrame = m_owner.frameGeometry();
+    const QRect ownerFrame = owner_.frameGeometry();
     move(ownerFrame.center() - QPoint(width() / 2, height() / 2));
 }
 
@@ -53,15 +53,15 @@ void frmWorkBar::paintEvent(QPaintEvent* event)
 {
     QDialog::paintEvent(event);
     // The listing starts once this window has been drawn, so that it is never seen blank.
-    if (!m_activated) {
-        m_activated = true;
+    if (!activated_) {
+        activated_ = true;
         QTimer::singleShot(0, this, &frmWorkBar::Form_Activate);
     }
 }
 
 void frmWorkBar::closeEvent(QCloseEvent* event)
 {
-    if (m_finished) QDialog::closeEvent(event);
+    if (finished_) QDialog::closeEvent(event);
     else
         event->ignore();
 }
@@ -70,32 +70,32 @@ void frmWorkBar::Form_Activate()
 {
     AssertStateThread();
     SetBusyPointer(true);
-    m_owner.RepaintInfoList();
+    owner_.RepaintInfoList();
     repaint();
 
-    const qsizetype folderCount = m_state.FoldersInUse();
-    m_state.ListedBytes = 0;
+    const qsizetype folderCount = state_.FoldersInUse();
+    state_.ListedBytes = 0;
     ItemsDone = 0;
-    ItemsTotal = static_cast<std::int64_t>(m_state.FoundFiles.size() + m_state.FoundFolders.size()) + folderCount;
+    ItemsTotal = static_cast<std::int64_t>(state_.FoundFiles.size() + state_.FoundFolders.size()) + folderCount;
 
-    if (m_state.FoundFiles.empty() && m_state.FoundFolders.empty()) {
-        m_finished = true;
+    if (state_.FoundFiles.empty() && state_.FoundFolders.empty()) {
+        finished_ = true;
         done(QDialog::Accepted);
         return;
     }
 
     // The worker gets its own copy of the last scan and hands each new percentage over.
-    ListingInput input{m_state.TempFolder.mid(0, folderCount), m_state.FoundFiles, m_state.FoundFolders,
+    ListingInput input{state_.TempFolder.mid(0, folderCount), state_.FoundFiles, state_.FoundFolders,
                        tr("folder missing...")};
     const std::int64_t total = ItemsTotal;
-    m_worker = RunOffThread(
+    worker_ = RunOffThread(
         this,
         [this, input = std::move(input), total](std::stop_token stop) {
             return MakeContentsRows(
                 input,
                 [this, total](std::int64_t rows) {
                     const std::int64_t percent = Percent(rows, total);
-                    if (m_percentShown.exchange(percent) == percent) return;
+                    if (percentShown_.exchange(percent) == percent) return;
                     QMetaObject::invokeMethod(
                         this,
                         [this, rows] {
@@ -114,13 +114,13 @@ void frmWorkBar::ListingDone(ListingResult result)
     AssertStateThread();
     ItemsDone = ItemsTotal;
     UpdateWorkBar();
-    m_state.ListedBytes = result.listedBytes;
-    ContentsModel& list = m_owner.InfoListModel();
+    state_.ListedBytes = result.listedBytes;
+    ContentsModel& list = owner_.InfoListModel();
     list.SetRows(std::move(result.rows), std::move(result.texts));
-    m_owner.SetPanelText(1, QString::number(list.rowCount()) + tr(" Item(s)"));
-    m_owner.SetPanelText(2, FormatSize(m_state.ListedBytes));
+    owner_.SetPanelText(1, QString::number(list.rowCount()) + tr(" Item(s)"));
+    owner_.SetPanelText(2, FormatSize(state_.ListedBytes));
 
-    m_finished = true;
+    finished_ = true;
     done(QDialog::Accepted);
 }
 

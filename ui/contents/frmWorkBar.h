@@ -41,16 +41,16 @@ private:
     void Form_Activate();
     void ListingDone(ListingResult result);
 
-    codeMain& m_state;
-    frmMore& m_owner;
+    codeMain& state_;
+    frmMore& owner_;
     QProgressBar* WorkBar = nullptr;
 
     std::int64_t ItemsTotal = 0;
     std::int64_t ItemsDone = 0;
-    bool m_activated = false;
-    bool m_finished = false;
-    std::atomic<std::int64_t> m_percentShown{-1};  // the worker's last percentage handed over
-    std::jthread m_worker;                         // last: waited for before anything else goes
+    bool activated_ = false;
+    bool finished_ = false;
+    std::atomic<std::int64_t> percentShown_{-1};  // the worker's last percentage handed over
+    std::jthread worker_;                         // last: waited for before anything else goes
 };
 
 }  // namespace scratchwell

@@ -38,24 +38,24 @@ QColor FadeGradient::BandColour(double red, double green, double blue)
 
 void FadeGradient::Paint(QImage& canvas, int fadeStyle, int displayDepth)
 {
-    if (m_colourDepth == 0) {
-        m_colourDepth = displayDepth;
+    if (colourDepth_ == 0) {
+        colourDepth_ = displayDepth;
         switch (displayDepth) {
             case 4:
             case 8:
-                m_fadeSteps = 64;
+                fadeSteps_ = 64;
                 break;
             case 15:
-                m_fadeSteps = 32;
+                fadeSteps_ = 32;
                 break;
             case 16:
             case 24:
             case 32:
-                m_fadeSteps = 256;
+                fadeSteps_ = 256;
                 break;
             default:
-                m_colourDepth = 4;
-                m_fadeSteps = 64;
+                colourDepth_ = 4;
+                fadeSteps_ = 64;
                 break;
         }
     }
@@ -67,16 +67,16 @@ void FadeGradient::Paint(QImage& canvas, int fadeStyle, int displayDepth)
 
     const int height = canvas.height();
     const int width = canvas.width();
-    const int colourStep = roundHalfEven(256.0 / m_fadeSteps);
-    const int bandHeight = roundHalfEven(static_cast<double>(height) / m_fadeSteps);
-    const int bandWidth = roundHalfEven(static_cast<double>(width) / m_fadeSteps);
+    const int colourStep = roundHalfEven(256.0 / fadeSteps_);
+    const int bandHeight = roundHalfEven(static_cast<double>(height) / fadeSteps_);
+    const int bandWidth = roundHalfEven(static_cast<double>(width) / fadeSteps_);
 
     int right = width;
     int bottom = height;
     int value = 64;
 
     QPainter painter(&canvas);
-    for (int step = 0; step < m_fadeSteps; ++step) {
+    for (int step = 0; step < fadeSteps_; ++step) {
         const QColor colour = BandColour(value / 2.0, value / 2.0, value);
         if (fadeStyle == 0) {
             fill(painter, 0, bottom - bandHeight, right, bottom, colour);

@@ -18,15 +18,15 @@ public:
     // from the right edge leftwards. displayDepth is the screen's bits per pixel.
     void Paint(QImage& canvas, int fadeStyle, int displayDepth);
 
-    std::int32_t ColourDepth() const { return m_colourDepth; }
-    std::int16_t FadeSteps() const { return m_fadeSteps; }
+    std::int32_t ColourDepth() const { return colourDepth_; }
+    std::int16_t FadeSteps() const { return fadeSteps_; }
 
     // RGB(red, green, blue) with each component rounded half to even and capped at 255.
     static QColor BandColour(double red, double green, double blue);
 
 private:
-    std::int32_t m_colourDepth = 0;
-    std::int16_t m_fadeSteps = 0;
+    std::int32_t colourDepth_ = 0;
+    std::int16_t fadeSteps_ = 0;
 };
 
 }  // namespace scratchwell

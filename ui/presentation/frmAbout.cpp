@@ -51,9 +51,9 @@ QString frmAbout::CursorPath()
 frmAbout::frmAbout(codeMain& state, Services& services, StatusWindowAccess* status, QWidget* parent)
     : QDialog(ownerOf(parent, status), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_state(state),
-      m_services(services),
-      m_status(status)
+      state_(state),
+      services_(services),
+      status_(status)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(tr("About Scratchwell"));
@@ -130,7 +130,7 @@ QLabel* frmAbout::addPanelLabel(const char* name, const QString& text, const QRe
 
 void frmAbout::Form_Load()
 {
-    if (m_state.StayOnTop && m_status != nullptr) m_status->SetTopMost(false);
+    if (state_.StayOnTop && status_ != nullptr) status_->SetTopMost(false);
 
     // On a screen of more than one device pixel per pixel the flames come from the strip
     // drawn at twice the size, not from the small one scaled up.
@@ -140,13 +140,13 @@ void frmAbout::Form_Load()
     for (int i = 0; i < AnimCells; ++i) {
         QPixmap cell = strip.copy(i * cellWidth, 0, cellWidth, strip.height());
         cell.setDevicePixelRatio(ratio);
-        m_cells.push_back(cell);
+        cells_.push_back(cell);
     }
     for (QLabel* pic : AnimPic) {
-        pic->setPixmap(m_cells.value(0));
-        pic->resize(m_cells.value(0).deviceIndependentSize().toSize());
+        pic->setPixmap(cells_.value(0));
+        pic->resize(cells_.value(0).deviceIndependentSize().toSize());
     }
-    m_animFrame = 0;
+    animFrame_ = 0;
     AnimTime->start();
 
     // An icon used as a pointer has its hot spot in the middle.
@@ -162,17 +162,17 @@ void frmAbout::Form_Load()
 
 void frmAbout::Form_Unload()
 {
-    if (m_unloaded) return;
-    m_unloaded = true;
+    if (unloaded_) return;
+    unloaded_ = true;
     AnimTime->stop();
-    if (m_state.StayOnTop && m_status != nullptr) m_status->SetTopMost(true);
+    if (state_.StayOnTop && status_ != nullptr) status_->SetTopMost(true);
 }
 
 void frmAbout::AnimTime_Timer()
 {
-    if (m_animFrame == AnimCells - 1) m_animFrame = 0;
-    for (QLabel* pic : AnimPic) pic->setPixmap(m_cells.value(m_animFrame));
-    ++m_animFrame;
+    if (animFrame_ == AnimCells - 1) animFrame_ = 0;
+    for (QLabel* pic : AnimPic) pic->setPixmap(cells_.value(animFrame_));
+    ++animFrame_;
 }
 
 void frmAbout::lblAbout4_MouseDown(Qt::MouseButton button)
@@ -180,11 +180,11 @@ void frmAbout::lblAbout4_MouseDown(Qt::MouseButton button)
     if (button != Qt::LeftButton) return;
     const auto finished = [this](int result) {
         if (result > ShellSuccessAbove) return;
-        m_services.dialogs.messageBox(this, tr("Standard E-mail program could not be executed..."),
-                                      tr("Sorry!! No can do..."), MessageIcon::Error, MessageButtons::Ok);
+        services_.dialogs.messageBox(this, tr("Standard E-mail program could not be executed..."),
+                                     tr("Sorry!! No can do..."), MessageIcon::Error, MessageButtons::Ok);
     };
     try {
-        m_services.shell.openUrl(QStringLiteral("mailto:") + lblAbout4->text(), this, finished);
+        services_.shell.openUrl(QStringLiteral("mailto:") + lblAbout4->text(), this, finished);
     } catch (...) {
         finished(0);  // a failed attempt, whatever went wrong
     }

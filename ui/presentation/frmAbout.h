@@ -36,8 +36,8 @@ public:
     void lblAbout4_MouseDown(Qt::MouseButton button);
     void btnDone_Click();
 
-    int AnimFrame() const { return m_animFrame; }  // the cell shown next
-    QPixmap AnimCell(int index) const { return m_cells.value(index); }
+    int AnimFrame() const { return animFrame_; }  // the cell shown next
+    QPixmap AnimCell(int index) const { return cells_.value(index); }
 
     // Every way of closing ends here: the button, Enter, Escape and the close box.
     void done(int result) override;
@@ -50,12 +50,12 @@ private:
     void Form_Unload();
     QLabel* addPanelLabel(const char* name, const QString& text, const QRect& geometry, const QFont& font);
 
-    codeMain& m_state;
-    Services& m_services;
-    StatusWindowAccess* m_status;
-    QVector<QPixmap> m_cells;
-    int m_animFrame = 0;
-    bool m_unloaded = false;
+    codeMain& state_;
+    Services& services_;
+    StatusWindowAccess* status_;
+    QVector<QPixmap> cells_;
+    int animFrame_ = 0;
+    bool unloaded_ = false;
 
     QTimer* AnimTime = nullptr;
     QPushButton* btnDone = nullptr;

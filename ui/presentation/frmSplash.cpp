@@ -27,7 +27,7 @@ QColor labelColour()
 frmSplash::frmSplash(ProgramEnd& end, QWidget* parent)
     // A tool window: no task-bar entry (it is transient for the program), and unlike a
     // splash-screen window, window managers give it the keyboard focus, which Escape needs.
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_end(end)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), end_(end)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Scratchwell"));
@@ -37,8 +37,8 @@ frmSplash::frmSplash(ProgramEnd& end, QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) move(screen->geometry().center() - rect().center());
 
     // Until the gradient is painted the background is the form's own colour.
-    m_background = QImage(client.size(), QImage::Format_RGB32);
-    m_background.fill(palette().color(QPalette::Window));
+    background_ = QImage(client.size(), QImage::Format_RGB32);
+    background_.fill(palette().color(QPalette::Window));
 
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
@@ -86,26 +86,26 @@ void frmSplash::FadeForm(frmSplash& frmIn, int fadeStyle)
 
 void frmSplash::FadeForm(frmSplash& frmIn, int fadeStyle, int displayDepth)
 {
-    m_fade.Paint(frmIn.m_background, fadeStyle, displayDepth);
+    fade_.Paint(frmIn.background_, fadeStyle, displayDepth);
     frmIn.update();
 }
 
 void frmSplash::Form_KeyDown(int key)
 {
-    if (key == Qt::Key_Escape) m_end.endNow();
+    if (key == Qt::Key_Escape) end_.endNow();
 }
 
 void frmSplash::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, m_background);
-    m_painted = true;
+    painter.drawImage(0, 0, background_);
+    painted_ = true;
     emit painted();
 }
 
 bool frmSplash::WaitUntilPainted(int limitMs)
 {
-    if (m_painted || !isVisible()) return m_painted;
+    if (painted_ || !isVisible()) return painted_;
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
@@ -115,7 +115,7 @@ bool frmSplash::WaitUntilPainted(int limitMs)
     connect(this, &frmSplash::painted, &loop, &QEventLoop::quit, Qt::QueuedConnection);
     limit.start(limitMs);
     loop.exec();
-    return m_painted;
+    return painted_;
 }
 
 void frmSplash::keyPressEvent(QKeyEvent* event)

@@ -33,17 +33,17 @@ public:
     // most limitMs: a window manager maps and exposes a new window in its own time, later
     // than one yield, and a display that never exposes it must not hold up the start.
     bool WaitUntilPainted(int limitMs);
-    bool Painted() const { return m_painted; }
+    bool Painted() const { return painted_; }
 
     // With key preview on a form sees the keys of its controls before they do. This form's
     // controls are labels, which never take the focus, so the keys come to the form itself
     // either way and Escape ends the program with key preview off as well.
-    void SetKeyPreview(bool on) { m_keyPreview = on; }
-    bool KeyPreview() const { return m_keyPreview; }
+    void SetKeyPreview(bool on) { keyPreview_ = on; }
+    bool KeyPreview() const { return keyPreview_; }
 
     // What the window shows behind its labels.
-    const QImage& BackgroundImage() const { return m_background; }
-    const FadeGradient& Gradient() const { return m_fade; }
+    const QImage& BackgroundImage() const { return background_; }
+    const FadeGradient& Gradient() const { return fade_; }
 
 signals:
     void painted();
@@ -56,11 +56,11 @@ private:
     void Form_Load();
     QLabel* addLabel(const char* name, const QString& text, const QRect& geometry, const QFont& font);
 
-    ProgramEnd& m_end;
-    FadeGradient m_fade;
-    QImage m_background;
-    bool m_keyPreview = true;
-    bool m_painted = false;
+    ProgramEnd& end_;
+    FadeGradient fade_;
+    QImage background_;
+    bool keyPreview_ = true;
+    bool painted_ = false;
 
     QFrame* Shape1 = nullptr;
     QLabel* lbl1 = nullptr;

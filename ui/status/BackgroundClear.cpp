@@ -21,7 +21,7 @@ constexpr int BarUpdateInterval = 50;
 }  // namespace
 
 BackgroundClear::BackgroundClear(codeMain& state, QWidget* owner, Finished finished)
-    : m_state(state), m_owner(owner), m_finished(std::move(finished))
+    : state_(state), owner_(owner), finished_(std::move(finished))
 {
 }
 
@@ -32,35 +32,35 @@ BackgroundClear::~BackgroundClear()
 
 void BackgroundClear::Start(int barDelay)
 {
-    if (m_running) return;
-    m_running = true;
-    ScanRequest rescan = PrepareScan(m_state);  // for a clear that has to wait its turn
-    ClearRequest request = PrepareClear(m_state);
-    m_turn = std::make_shared<Turn>();
-    m_turn->total = request.files.size() + request.folders.size();
-    m_listsLent = true;
-    m_progress = std::make_shared<ClearProgress>();
+    if (running_) return;
+    running_ = true;
+    ScanRequest rescan = PrepareScan(state_);  // for a clear that has to wait its turn
+    ClearRequest request = PrepareClear(state_);
+    turn_ = std::make_shared<Turn>();
+    turn_->total = request.files.size() + request.folders.size();
+    listsLent_ = true;
+    progress_ = std::make_shared<ClearProgress>();
 
-    m_barTimer = new QTimer(this);
-    m_barTimer->setSingleShot(true);
-    connect(m_barTimer, &QTimer::timeout, this, [this] {
-        if (m_bar == nullptr) {
-            m_bar = new frmClearBar(m_owner);
-            connect(m_bar, &frmClearBar::CancelRequested, this, &BackgroundClear::Cancel);
+    barTimer_ = new QTimer(this);
+    barTimer_->setSingleShot(true);
+    connect(barTimer_, &QTimer::timeout, this, [this] {
+        if (bar_ == nullptr) {
+            bar_ = new frmClearBar(owner_);
+            connect(bar_, &frmClearBar::CancelRequested, this, &BackgroundClear::Cancel);
             UpdateBar();
-            m_bar->ShowBelowOwner();
-            m_barTimer->setSingleShot(false);
-            m_barTimer->start(BarUpdateInterval);
+            bar_->ShowBelowOwner();
+            barTimer_->setSingleShot(false);
+            barTimer_->start(BarUpdateInterval);
             return;
         }
         UpdateBar();
     });
-    m_barTimer->start(barDelay);
+    barTimer_->start(barDelay);
 
-    m_worker = RunOffThread(
+    worker_ = RunOffThread(
         this,
-        [request = std::move(request), rescan = std::move(rescan), progress = m_progress,
-         turn = m_turn](std::stop_token) mutable {
+        [request = std::move(request), rescan = std::move(rescan), progress = progress_,
+         turn = turn_](std::stop_token) mutable {
             WorkerResult result{std::move(request), {}};
             ClearLock lock;  // held until the clear is done
             const ClearLock::Result locked =
@@ -92,31 +92,31 @@ void BackgroundClear::Start(int barDelay)
 
 void BackgroundClear::Cancel()
 {
-    if (m_progress) m_progress->cancel = true;
+    if (progress_) progress_->cancel = true;
 }
 
 void BackgroundClear::UpdateBar()
 {
-    if (m_bar == nullptr || !m_progress) return;
-    if (m_turn->waiting) m_bar->ShowWaiting();
+    if (bar_ == nullptr || !progress_) return;
+    if (turn_->waiting) bar_->ShowWaiting();
     else
-        m_bar->UpdateClearBar(m_progress->done, m_progress->removed, m_turn->total);
+        bar_->UpdateClearBar(progress_->done, progress_->removed, turn_->total);
 }
 
 void BackgroundClear::Done(WorkerResult result)
 {
-    delete m_barTimer;
-    m_barTimer = nullptr;
-    delete m_bar;
-    m_bar = nullptr;
-    if (m_listsLent) ReturnClearedLists(m_state, std::move(result.lists));
-    m_listsLent = false;
+    delete barTimer_;
+    barTimer_ = nullptr;
+    delete bar_;
+    bar_ = nullptr;
+    if (listsLent_) ReturnClearedLists(state_, std::move(result.lists));
+    listsLent_ = false;
     result.end.complete =
-        !result.end.outOfMemory && result.end.lockFailure.isEmpty() && m_progress->done == m_turn->total;
-    m_progress.reset();
-    m_turn.reset();
-    m_running = false;
-    m_finished(std::move(result.end));
+        !result.end.outOfMemory && result.end.lockFailure.isEmpty() && progress_->done == turn_->total;
+    progress_.reset();
+    turn_.reset();
+    running_ = false;
+    finished_(std::move(result.end));
 }
 
 }  // namespace scratchwell

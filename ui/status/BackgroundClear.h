@@ -48,10 +48,10 @@ public:
     // As the progress window's Cancel: stop after the entry being removed.
     void Cancel();
     // A scan's result has replaced the found lists: the lent ones are not put back.
-    void ListsReplaced() { m_listsLent = false; }
+    void ListsReplaced() { listsLent_ = false; }
 
-    bool Running() const { return m_running; }
-    frmClearBar* Bar() const { return m_bar; }
+    bool Running() const { return running_; }
+    frmClearBar* Bar() const { return bar_; }
 
 private:
     // What the worker and the window share while a clear runs.
@@ -67,16 +67,16 @@ private:
     void UpdateBar();
     void Done(WorkerResult result);
 
-    codeMain& m_state;
-    QWidget* m_owner;
-    Finished m_finished;
-    bool m_running = false;
-    bool m_listsLent = false;
-    std::shared_ptr<ClearProgress> m_progress;
-    std::shared_ptr<Turn> m_turn;
-    frmClearBar* m_bar = nullptr;
-    QTimer* m_barTimer = nullptr;
-    std::jthread m_worker;  // last: waited for before anything else goes
+    codeMain& state_;
+    QWidget* owner_;
+    Finished finished_;
+    bool running_ = false;
+    bool listsLent_ = false;
+    std::shared_ptr<ClearProgress> progress_;
+    std::shared_ptr<Turn> turn_;
+    frmClearBar* bar_ = nullptr;
+    QTimer* barTimer_ = nullptr;
+    std::jthread worker_;  // last: waited for before anything else goes
 };
 
 }  // namespace scratchwell

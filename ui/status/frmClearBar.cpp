@@ -17,7 +17,7 @@ namespace scratchwell {
 
 frmClearBar::frmClearBar(QWidget* owner)
     : ProgressWindow(owner, QStringLiteral("frmClearBar"), 1935, tr("Clearing..."), QStringLiteral("ClearBar")),
-      m_owner(owner),
+      owner_(owner),
       ClearBar(bar)
 {
     setWindowTitle(tr("Clearing..."));  // no title bar; the name is for window lists and tools
@@ -56,9 +56,9 @@ bool frmClearBar::eventFilter(QObject* watched, QEvent* event)
         const QCursor* override = QApplication::overrideCursor();
         if (entering && override != nullptr && override->shape() == Qt::WaitCursor) {
             QApplication::changeOverrideCursor(Qt::ArrowCursor);
-            m_arrowOverCancel = true;
-        } else if (leaving && m_arrowOverCancel) {
-            m_arrowOverCancel = false;
+            arrowOverCancel_ = true;
+        } else if (leaving && arrowOverCancel_) {
+            arrowOverCancel_ = false;
             if (override != nullptr && override->shape() == Qt::ArrowCursor)
                 QApplication::changeOverrideCursor(Qt::WaitCursor);
         }
@@ -83,12 +83,12 @@ void frmClearBar::ShowBelowOwner()
 {
     // Below the status window (above it when there is no room), so that its counts stay in
     // sight; centred on the screen when the status window is hidden.
-    const bool ownerShown = m_owner != nullptr && m_owner->isVisible();
-    const QScreen* screen = ownerShown ? m_owner->screen() : QGuiApplication::primaryScreen();
+    const bool ownerShown = owner_ != nullptr && owner_->isVisible();
+    const QScreen* screen = ownerShown ? owner_->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     QRect place(QPoint(), frameSize());
     if (ownerShown) {
-        const QRect owner = m_owner->frameGeometry();
+        const QRect owner = owner_->frameGeometry();
         place.moveCenter(owner.center());
         place.moveTop(owner.bottom() + 1 + PixelsY(120));
         if (place.bottom() > area.bottom()) place.moveBottom(owner.top() - 1 - PixelsY(120));

@@ -33,10 +33,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* m_owner;
+    QWidget* owner_;
     QProgressBar* ClearBar = nullptr;
     QPushButton* btnCancel = nullptr;
-    bool m_arrowOverCancel = false;  // the busy pointer made an arrow while over Cancel
+    bool arrowOverCancel_ = false;  // the busy pointer made an arrow while over Cancel
 };
 
 }  // namespace scratchwell

@@ -114,15 +114,15 @@ class frmMoreTest final : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    QString m_root;  // ends with "/"
-    codeMain m_state;
-    fakes::FakeServices m_fakes;
-    FakeStatusWindow* m_status = nullptr;
+    QTemporaryDir dir_;
+    QString root_;  // ends with "/"
+    codeMain state_;
+    fakes::FakeServices fakes_;
+    FakeStatusWindow* status_ = nullptr;
 
     QString makeFile(const QString& relative, qint64 size)
     {
-        const QString path = m_root + relative;
+        const QString path = root_ + relative;
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) qFatal("cannot create %s", qPrintable(path));
@@ -131,22 +131,22 @@ private:
     }
     QString makeFolder(const QString& relative)
     {
-        QDir().mkpath(m_root + relative);
-        return m_root + relative + QStringLiteral("/");
+        QDir().mkpath(root_ + relative);
+        return root_ + relative + QStringLiteral("/");
     }
     static std::string bytes(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
     void watch(const QStringList& folders)
     {
-        m_state.TempFolder = folders;
-        m_state.FolderCount = static_cast<int>(folders.size());
+        state_.TempFolder = folders;
+        state_.FolderCount = static_cast<int>(folders.size());
     }
 
     // Opens the contents window the way the status window does and waits for its list.
-    frmMore* open() { return open(m_fakes.services); }
+    frmMore* open() { return open(fakes_.services); }
     frmMore* open(Services& services)
     {
-        auto* window = new frmMore(m_state, services, m_status);
+        auto* window = new frmMore(state_, services, status_);
         window->show();
         if (!QTest::qWaitFor([&] { return !window->NeedsFill(); }, 10000)) qFatal("the list was never filled");
         return window;
@@ -181,33 +181,33 @@ private:
     void smallTree()
     {
         const QString sub = makeFolder(QStringLiteral("Sub"));
-        watch({m_root});
-        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("b.txt"), 999)),
-                              bytes(makeFile(QStringLiteral("A.txt"), 1500)),
-                              bytes(makeFile(QStringLiteral("Sub/c.log"), 0))};
-        m_state.FoundFolders = {bytes(sub)};
+        watch({root_});
+        state_.FoundFiles = {bytes(makeFile(QStringLiteral("b.txt"), 999)),
+                             bytes(makeFile(QStringLiteral("A.txt"), 1500)),
+                             bytes(makeFile(QStringLiteral("Sub/c.log"), 0))};
+        state_.FoundFolders = {bytes(sub)};
     }
 
 private slots:
     void init()
     {
-        m_dir.~QTemporaryDir();
-        new (&m_dir) QTemporaryDir;
-        QVERIFY(m_dir.isValid());
-        m_root = m_dir.path() + QStringLiteral("/");
-        m_state = codeMain{};
-        m_fakes.dialogs.shown.clear();
-        m_fakes.shell.opened.clear();
-        m_fakes.shell.result = 33;
-        m_status = new FakeStatusWindow;
+        dir_.~QTemporaryDir();
+        new (&dir_) QTemporaryDir;
+        QVERIFY(dir_.isValid());
+        root_ = dir_.path() + QStringLiteral("/");
+        state_ = codeMain{};
+        fakes_.dialogs.shown.clear();
+        fakes_.shell.opened.clear();
+        fakes_.shell.result = 33;
+        status_ = new FakeStatusWindow;
     }
 
     void cleanup()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<frmMore*>(w) != nullptr) delete w;
-        delete m_status;
-        m_status = nullptr;
+        delete status_;
+        status_ = nullptr;
         SetBusyPointer(false);
     }
 
@@ -216,33 +216,33 @@ private slots:
     // a file gone since the scan keeps a row without a size, and the panels show the totals.
     void listsRowsInOrder()
     {
-        const QString gone = m_root + QStringLiteral("Gone/");
+        const QString gone = root_ + QStringLiteral("Gone/");
         const QString sub = makeFolder(QStringLiteral("Mixed Case"));
-        watch({m_root, gone});
-        const QByteArray badName = QFile::encodeName(m_root) + QByteArray("bad\xff.txt");
+        watch({root_, gone});
+        const QByteArray badName = QFile::encodeName(root_) + QByteArray("bad\xff.txt");
         {
             const int fd = ::open(badName.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
             QVERIFY(fd >= 0);
             QCOMPARE(::write(fd, "12345", 5), ssize_t{5});
             ::close(fd);
         }
-        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("Empty.DAT"), 0)),
-                              bytes(makeFile(QStringLiteral("Report.txt"), 1500)),
-                              bytes(m_root + QStringLiteral("vanished.txt")), badName.toStdString(),
-                              bytes(makeFile(QStringLiteral("Mixed Case/Big.bin"), 2'500'000))};
-        m_state.FoundFolders = {bytes(sub)};
+        state_.FoundFiles = {bytes(makeFile(QStringLiteral("Empty.DAT"), 0)),
+                             bytes(makeFile(QStringLiteral("Report.txt"), 1500)),
+                             bytes(root_ + QStringLiteral("vanished.txt")), badName.toStdString(),
+                             bytes(makeFile(QStringLiteral("Mixed Case/Big.bin"), 2'500'000))};
+        state_.FoundFolders = {bytes(sub)};
 
         SetBusyPointer(true);  // as the status window leaves it when it opens the window
         frmMore* window = open();
         const ContentsModel& model = window->InfoListModel();
         const QString badText = QStringLiteral("bad\ufffd.txt");
         const QList<QStringList> expected = {
-            {"0", "/", m_root, "", folderType()},
+            {"0", "/", root_, "", folderType()},
             {"0", "/", gone, "", "folder missing..."},
-            {"0", "Empty.DAT", m_root, "0 Byte", typeOf("Empty.DAT")},
-            {"1500", "Report.txt", m_root, FormatSize(1500), typeOf("Report.txt")},
-            {"0", "vanished.txt", m_root, "", typeOf("vanished.txt")},
-            {"5", badText, m_root, "5 Bytes", typeOf(badText)},
+            {"0", "Empty.DAT", root_, "0 Byte", typeOf("Empty.DAT")},
+            {"1500", "Report.txt", root_, FormatSize(1500), typeOf("Report.txt")},
+            {"0", "vanished.txt", root_, "", typeOf("vanished.txt")},
+            {"5", badText, root_, "5 Bytes", typeOf(badText)},
             {"2500000", "Big.bin", sub, FormatSize(2'500'000), typeOf("Big.bin")},
             {"0", "/", sub, "", folderType()},
         };
@@ -252,7 +252,7 @@ private slots:
             for (int c = 0; c < ContentsModel::ColumnCount; ++c) row << model.Text(r, c);
             QCOMPARE(row, expected[r]);
         }
-        QCOMPARE(m_state.ListedBytes, std::int64_t{1500 + 5 + 2'500'000});
+        QCOMPARE(state_.ListedBytes, std::int64_t{1500 + 5 + 2'500'000});
         QCOMPARE(window->PanelText(1), QStringLiteral("8 Item(s)"));
         QCOMPARE(window->PanelText(2), FormatSize(2'501'505));
         QVERIFY(!IsBusyPointer());
@@ -263,7 +263,7 @@ private slots:
     void showsProgress()
     {
         watch({makeFolder(QStringLiteral("one")), makeFolder(QStringLiteral("two"))});
-        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("one/f"), 1))};
+        state_.FoundFiles = {bytes(makeFile(QStringLiteral("one/f"), 1))};
         WorkBarWatcher watcher;
         frmMore* window = open();
         const QList<QPair<QString, int>> expected = {{"33 %", 33}, {"67 %", 67}, {"100 %", 100}};
@@ -280,8 +280,8 @@ private slots:
     // window with its heading, not a blank or black square.
     void progressWindowIsDrawnBeforeTheListing()
     {
-        watch({m_root});
-        for (int i = 0; i < 5000; ++i) m_state.FoundFolders.push_back(bytes(m_root + QString::number(i) + "/"));
+        watch({root_});
+        for (int i = 0; i < 5000; ++i) state_.FoundFolders.push_back(bytes(root_ + QString::number(i) + "/"));
         WorkBarWatcher watcher;
         QImage shown;
         QRect heading;
@@ -305,8 +305,8 @@ private slots:
     // Many rows: the caption still counts up in whole percents, each shown once.
     void progressCaptionsChangeOnlyWhenTheTextDoes()
     {
-        watch({m_root});
-        for (int i = 0; i < 999; ++i) m_state.FoundFolders.push_back(bytes(m_root + QString::number(i) + "/"));
+        watch({root_});
+        for (int i = 0; i < 999; ++i) state_.FoundFolders.push_back(bytes(root_ + QString::number(i) + "/"));
         WorkBarWatcher watcher;
         frmMore* window = open();
         QCOMPARE(window->PanelText(1), QStringLiteral("1000 Item(s)"));
@@ -319,10 +319,10 @@ private slots:
 
     void progressWindowDesign()
     {
-        watch({m_root});
-        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("f"), 1))};
-        auto* window = new frmMore(m_state, m_fakes.services, m_status);
-        auto& bar = *new frmWorkBar(m_state, *window);  // the window owns it
+        watch({root_});
+        state_.FoundFiles = {bytes(makeFile(QStringLiteral("f"), 1))};
+        auto* window = new frmMore(state_, fakes_.services, status_);
+        auto& bar = *new frmWorkBar(state_, *window);  // the window owns it
         const auto* lbl1 = bar.findChild<QLabel*>(QStringLiteral("lbl1"));
         const auto* lblValue = bar.findChild<QLabel*>(QStringLiteral("lblValue"));
         const auto* workBar = bar.findChild<QProgressBar*>(QStringLiteral("WorkBar"));
@@ -343,7 +343,7 @@ private slots:
     // Nothing found: no rows and the status bar keeps its first texts.
     void nothingFound()
     {
-        watch({m_root});
+        watch({root_});
         WorkBarWatcher watcher;
         frmMore* window = open();
         QCOMPARE(window->InfoListModel().rowCount(), 0);
@@ -411,10 +411,10 @@ private slots:
         QFETCH(QStringList, filenames);
         QFETCH(bool, finalState);
         smallTree();
-        m_state.SortState = initialState;
+        state_.SortState = initialState;
         frmMore* window = open();
         for (int section : clicks) clickHeader(window, section);
-        QCOMPARE(m_state.SortState, finalState);
+        QCOMPARE(state_.SortState, finalState);
         QCOMPARE(window->SortColumn(), clicks.last());
         const QStringList names = column(window->InfoListModel(), ContentsModel::Filename);
         QCOMPARE(names.mid(0, filenames.size()), filenames);
@@ -427,7 +427,7 @@ private slots:
         clickRow(window, rowOf(window, "A.txt"));
         clickHeader(window, ContentsModel::Folder);  // descending: the sub-folder's rows first
         const ContentsModel& model = window->InfoListModel();
-        QCOMPARE(model.Text(0, ContentsModel::Folder), m_root + "Sub/");
+        QCOMPARE(model.Text(0, ContentsModel::Folder), root_ + "Sub/");
         const QModelIndexList selected = list(window)->selectionModel()->selectedRows();
         QCOMPARE(selected.size(), 1);
         QCOMPARE(model.Text(selected.first().row(), ContentsModel::Filename), QStringLiteral("A.txt"));
@@ -439,11 +439,11 @@ private slots:
         frmMore* first = open();
         clickHeader(first, ContentsModel::Filename);
         first->close();
-        QVERIFY(m_state.SortState);
+        QVERIFY(state_.SortState);
         frmMore* second = open();
         QCOMPARE(second->SortColumn(), int{ContentsModel::Folder});
         clickHeader(second, ContentsModel::Filename);
-        QVERIFY(!m_state.SortState);
+        QVERIFY(!state_.SortState);
         QCOMPARE(second->InfoListModel().Text(4, ContentsModel::Filename), QStringLiteral("c.log"));
     }
 
@@ -467,10 +467,10 @@ private slots:
         QFETCH(QList<qint64>, sizes);
         QFETCH(QString, items);
         QFETCH(QString, total);
-        watch({m_root});
-        m_state.FoundFiles.push_back(bytes(makeFile(QStringLiteral("not selected"), 7)));
+        watch({root_});
+        state_.FoundFiles.push_back(bytes(makeFile(QStringLiteral("not selected"), 7)));
         for (int i = 0; i < sizes.size(); ++i)
-            if (sizes[i] >= 0) m_state.FoundFiles.push_back(bytes(makeFile(QStringLiteral("f%1").arg(i), sizes[i])));
+            if (sizes[i] >= 0) state_.FoundFiles.push_back(bytes(makeFile(QStringLiteral("f%1").arg(i), sizes[i])));
         frmMore* window = open();
         bool first = true;
         for (int i = 0; i < sizes.size(); ++i) {
@@ -539,7 +539,7 @@ private slots:
         QCOMPARE(window->PanelText(2), FormatSize(2499));
         // With no row selected, double-clicks and keys do nothing (the key then selects).
         emit list(window)->DoubleClicked();
-        QVERIFY(m_fakes.shell.opened.isEmpty());
+        QVERIFY(fakes_.shell.opened.isEmpty());
         QTest::keyClick(list(window), Qt::Key_Down);
         QCOMPARE(window->PanelText(2), FormatSize(2499));
     }
@@ -568,20 +568,20 @@ private slots:
         QFETCH(QString, opened);
         QFETCH(QString, reason);
         smallTree();
-        m_fakes.shell.result = result;
+        fakes_.shell.result = result;
         frmMore* window = open();
         const int r = row == "Sub/" ? 4 : rowOf(window, row);
         InfoListView* view = list(window);
         const QModelIndex index = window->InfoListModel().index(r, ContentsModel::Filename);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-        QCOMPARE(m_fakes.shell.opened, QStringList{m_root + opened});
-        const auto messages = m_fakes.dialogs.messages();
+        QCOMPARE(fakes_.shell.opened, QStringList{root_ + opened});
+        const auto messages = fakes_.dialogs.messages();
         if (result > 32) {
             QVERIFY(messages.isEmpty());
             return;
         }
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages[0].text, m_root + opened + "\n\n" + reason);
+        QCOMPARE(messages[0].text, root_ + opened + "\n\n" + reason);
         QCOMPARE(messages[0].title, QStringLiteral("Scratchwell - Execute Error:"));
         QCOMPARE(messages[0].icon, MessageIcon::Error);
         QCOMPARE(messages[0].buttons, MessageButtons::Ok);
@@ -605,20 +605,20 @@ private slots:
         QFETCH(bool, stayOnTop);
         QFETCH(int, how);
         smallTree();
-        m_state.StayOnTop = stayOnTop;
+        state_.StayOnTop = stayOnTop;
         QPointer<frmMore> window = open();
-        QVERIFY(!m_status->window.isEnabled());
+        QVERIFY(!status_->window.isEnabled());
         QVERIFY(window->isEnabled());
         QStringList expected{"enabled:0"};
         if (stayOnTop) expected << "topmost:0";
-        QCOMPARE(m_status->calls, expected);
+        QCOMPARE(status_->calls, expected);
         if (how == 0) window->close();
         else
             QTest::keyClick(list(window), static_cast<Qt::Key>(how));
         if (stayOnTop) expected << "topmost:1";
         expected << "enabled:1";
-        QCOMPARE(m_status->calls, expected);
-        QVERIFY(m_status->window.isEnabled());
+        QCOMPARE(status_->calls, expected);
+        QVERIFY(status_->window.isEnabled());
         QTRY_VERIFY(window.isNull());  // deletes itself
     }
 
@@ -638,7 +638,7 @@ private slots:
         if (extra >= 0) {
             const QString big = makeFile(QStringLiteral("big.img"), 0);
             QVERIFY(QFile::resize(big, extra));
-            m_state.FoundFiles.push_back(bytes(big));
+            state_.FoundFiles.push_back(bytes(big));
         }
         frmMore* window = open();
         InfoListView* view = list(window);
@@ -685,15 +685,15 @@ private slots:
     void controlCharactersShowInCells()
     {
         const QString folder = makeFolder(QStringLiteral("tab\there"));
-        watch({m_root});
-        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("tab\there/two\nlines\x1b.txt"), 3))};
-        m_state.FoundFolders = {bytes(folder)};
+        watch({root_});
+        state_.FoundFiles = {bytes(makeFile(QStringLiteral("tab\there/two\nlines\x1b.txt"), 3))};
+        state_.FoundFolders = {bytes(folder)};
         frmMore* window = open();
         const QAbstractItemModel* model = list(window)->model();
         const auto shown = [&](int row, int col) { return model->data(model->index(row, col)).toString(); };
         QCOMPARE(shown(1, ContentsModel::Filename), QStringLiteral("two\\nlines\\x1b.txt"));
-        QCOMPARE(shown(1, ContentsModel::Folder), m_root + QStringLiteral("tab\\there/"));
-        QCOMPARE(shown(2, ContentsModel::Folder), m_root + QStringLiteral("tab\\there/"));
+        QCOMPARE(shown(1, ContentsModel::Folder), root_ + QStringLiteral("tab\\there/"));
+        QCOMPARE(shown(2, ContentsModel::Folder), root_ + QStringLiteral("tab\\there/"));
         QCOMPARE(window->InfoListModel().Text(1, ContentsModel::Filename), QStringLiteral("two\nlines\x1b.txt"));
     }
 
@@ -715,21 +715,20 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QByteArray, name);
         QFETCH(QString, reason);
-        watch({m_root});
-        const QByteArray path = QFile::encodeName(m_root) + name;
+        watch({root_});
+        const QByteArray path = QFile::encodeName(root_) + name;
         if (name.endsWith('/')) {
             QVERIFY(::mkdir(path.constData(), 0700) == 0);
-            m_state.FoundFolders = {path.toStdString()};
+            state_.FoundFolders = {path.toStdString()};
         } else {
             const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
             QVERIFY(fd >= 0);
             ::close(fd);
-            m_state.FoundFiles = {path.toStdString()};
+            state_.FoundFiles = {path.toStdString()};
         }
         StubXdgOpen stub(exitCode);
         XdgOpenShell shell;
-        Services services{m_fakes.settings,  m_fakes.dialogs,   m_fakes.sound, shell,
-                          m_fakes.autostart, m_fakes.programEnd};
+        Services services{fakes_.settings, fakes_.dialogs, fakes_.sound, shell, fakes_.autostart, fakes_.programEnd};
         std::unique_ptr<frmMore> window(open(services));
         InfoListView* view = list(window.get());
         const QModelIndex index = window->InfoListModel().index(1, ContentsModel::Filename);
@@ -739,11 +738,11 @@ private slots:
         QCOMPARE(stub.argument(), name.endsWith('/') ? path + '/' : path);  // a folder row: Folder + "/"
         if (reason.isEmpty()) {
             QTest::qWait(200);  // the exit is seen meanwhile
-            QVERIFY(m_fakes.dialogs.messages().isEmpty());
+            QVERIFY(fakes_.dialogs.messages().isEmpty());
             return;
         }
-        QTRY_COMPARE_WITH_TIMEOUT(m_fakes.dialogs.messages().size(), 1, 10000);
-        const auto message = m_fakes.dialogs.messages().constFirst();
+        QTRY_COMPARE_WITH_TIMEOUT(fakes_.dialogs.messages().size(), 1, 10000);
+        const auto message = fakes_.dialogs.messages().constFirst();
         QCOMPARE(message.text, QFile::decodeName(path) + "\n\n" + reason);
         QCOMPARE(message.title, QStringLiteral("Scratchwell - Execute Error:"));
         QCOMPARE(message.icon, MessageIcon::Error);
@@ -800,7 +799,7 @@ private slots:
             QCOMPARE(caption, QStringLiteral("&Open"));
             QCOMPARE(openEnabled, selected);
         }
-        QCOMPARE(m_fakes.shell.opened, selected ? QStringList{m_root + QStringLiteral("A.txt")} : QStringList{});
+        QCOMPARE(fakes_.shell.opened, selected ? QStringList{root_ + QStringLiteral("A.txt")} : QStringList{});
         QVERIFY(window->isVisible());
         // Enter still closes the window.
         QPointer<frmMore> guard(window);
@@ -853,9 +852,9 @@ private slots:
         const QString deep = QStringLiteral("a-rather-long-folder-name/another-long-folder-name/yet-another-level/");
         const QString one = makeFolder(deep + QStringLiteral("end-one"));
         const QString two = makeFolder(deep + QStringLiteral("end-two"));
-        watch({m_root});
-        m_state.FoundFiles = {bytes(makeFile(deep + QStringLiteral("end-one/x"), 1)),
-                              bytes(makeFile(deep + QStringLiteral("end-two/x"), 1))};
+        watch({root_});
+        state_.FoundFiles = {bytes(makeFile(deep + QStringLiteral("end-one/x"), 1)),
+                             bytes(makeFile(deep + QStringLiteral("end-two/x"), 1))};
         frmMore* window = open();
         InfoListView* view = list(window);
         const ContentsModel& model = window->InfoListModel();
@@ -889,9 +888,8 @@ private slots:
     // lends the room its short names do not use.
     void columnsStartWideEnoughForTheirTexts()
     {
-        watch({m_root});
-        m_state.FoundFiles = {bytes(makeFile(QStringLiteral("a.pptx"), 1)),
-                              bytes(makeFile(QStringLiteral("b.odp"), 1))};
+        watch({root_});
+        state_.FoundFiles = {bytes(makeFile(QStringLiteral("a.pptx"), 1)), bytes(makeFile(QStringLiteral("b.odp"), 1))};
         frmMore* window = open();
         InfoListView* view = list(window);
         QHeaderView* header = view->header();
@@ -937,7 +935,7 @@ private slots:
         QCOMPARE(headers(), (QStringList{"Filename", "Folder", "Size", "Type"}));
         QCOMPARE(cells->rowCount(), 5);
         const int a = rowOf(window, QStringLiteral("A.txt"));
-        QCOMPARE(rowText(a), (QStringList{"A.txt", m_root, FormatSize(1500), typeOf("A.txt")}));
+        QCOMPARE(rowText(a), (QStringList{"A.txt", root_, FormatSize(1500), typeOf("A.txt")}));
         QStringList childNames;
         for (int i = 0; i < 4; ++i) {
             QAccessibleInterface* header = table->child(i);
@@ -965,8 +963,8 @@ private slots:
     {
         smallTree();
         QPointer<frmMore> window = open();
-        delete m_status;  // the program ends: the status window goes first
-        m_status = nullptr;
+        delete status_;  // the program ends: the status window goes first
+        status_ = nullptr;
         QVERIFY(window.isNull());
     }
 
