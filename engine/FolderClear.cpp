@@ -544,7 +544,7 @@ std::vector<ClearFailure> ClearFoundEntries(const std::vector<ScannedFolder>& wa
     // False when the clear is to stop before the next entry.
     auto tryRemove = [&](const FoundPaths& list, std::size_t i, std::uint32_t folder, bool isFolder,
                          std::uint32_t own) {
-        if (progress != nullptr && progress->cancel.load(std::memory_order_relaxed)) return false;
+        if (progress != nullptr && progress->stop.stop_requested()) return false;
         bool left = false;
         const int error = walk.remove(folder, list.nameOf(i).substr(0, list.nameOf(i).size() - (isFolder ? 1 : 0)),
                                       isFolder, own, left);
@@ -561,7 +561,7 @@ std::vector<ClearFailure> ClearFoundEntries(const std::vector<ScannedFolder>& wa
     }
     for (std::size_t i = foundFolders.size(); i-- > 0;) {
         if (!foundFolders.isFolderEntry(i)) {
-            if (progress != nullptr && progress->cancel.load(std::memory_order_relaxed)) return failures;
+            if (progress != nullptr && progress->stop.stop_requested()) return failures;
             failures.push_back({foundFolders[i], EINVAL});
             continue;
         }

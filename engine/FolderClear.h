@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ struct ClearFailure {
 struct ClearProgress {
     std::atomic<std::size_t> done{0};     // entries tried, removed or not
     std::atomic<std::size_t> removed{0};  // entries removed (not those left in use)
-    std::atomic<bool> cancel{false};      // stop before the next entry
+    std::stop_token stop;                 // a stop request ends the clear before the next entry
 };
 
 // Removes foundFiles from the last to the first, then foundFolders (each ending with "/") from
@@ -46,8 +47,8 @@ struct ClearProgress {
 // With a keeper, what stays at the moment of its removal (and each folder above it, and all
 // below a locked folder) is left in place silently, neither removed nor a failure.
 //
-// With progress, each entry tried is counted there, and a cancel request stops the clear
-// after the entry being removed; the entries not tried are not failures.
+// With progress, each entry tried is counted there, and a stop request on its token ends the
+// clear after the entry being removed; the entries not tried are not failures.
 std::vector<ClearFailure> ClearFoundEntries(const std::vector<ScannedFolder>& watched, const FoundPaths& foundFolders,
                                             const FoundPaths& foundFiles, ClearKeeper* keeper = nullptr,
                                             ClearProgress* progress = nullptr);

@@ -125,8 +125,10 @@ TEST_F(FolderClearTest, ProgressCountsEntriesAndCancelStopsBeforeTheNextOne)
 
     makeFile("W/e");
     scan({"W"});
+    std::stop_source cancel;
+    cancel.request_stop();
     scratchwell::ClearProgress cancelled;
-    cancelled.cancel = true;
+    cancelled.stop = cancel.get_token();
     EXPECT_TRUE(ClearFoundEntries(scanned_, folders, files, nullptr, &cancelled).empty());
     EXPECT_EQ(cancelled.done, 0u);
     EXPECT_TRUE(exists("W/e"));

@@ -40,6 +40,8 @@ void BackgroundClear::Start(int barDelay)
     turn_->total = request.files.size() + request.folders.size();
     listsLent_ = true;
     progress_ = std::make_shared<ClearProgress>();
+    stop_ = std::stop_source();
+    progress_->stop = stop_.get_token();
 
     barTimer_ = new QTimer(this);
     barTimer_->setSingleShot(true);
@@ -63,8 +65,8 @@ void BackgroundClear::Start(int barDelay)
          turn = turn_](std::stop_token) mutable {
             WorkerResult result{std::move(request), {}};
             ClearLock lock;  // held until the clear is done
-            const ClearLock::Result locked =
-                lock.acquire([&progress] { return progress->cancel.load(); }, [&turn] { turn->waiting = true; });
+            const ClearLock::Result locked = lock.acquire([&progress] { return progress->stop.stop_requested(); },
+                                                          [&turn] { turn->waiting = true; });
             turn->waiting = false;
             if (locked == ClearLock::Result::Cancelled) return result;
             if (locked != ClearLock::Result::Held) {
@@ -92,7 +94,7 @@ void BackgroundClear::Start(int barDelay)
 
 void BackgroundClear::Cancel()
 {
-    if (progress_) progress_->cancel = true;
+    stop_.request_stop();
 }
 
 void BackgroundClear::UpdateBar()

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -73,6 +74,7 @@ private:
     bool running_ = false;
     bool listsLent_ = false;
     std::shared_ptr<ClearProgress> progress_;
+    std::stop_source stop_;  // Cancel: asks the clear's worker to stop
     std::shared_ptr<Turn> turn_;
     frmClearBar* bar_ = nullptr;
     QTimer* barTimer_ = nullptr;
