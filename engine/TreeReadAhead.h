@@ -6,11 +6,13 @@
 #include "ScanCache.h"
 #include "WatchedFolder.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -74,10 +76,15 @@ public:
     std::unique_ptr<Folder> take(const std::string& relative);
 
 private:
-    void run();
-    void readFolders();
+    void run(const std::stop_token& stop);
+    void readFolders(const std::stop_token& stop);
     // Reads the folder open at fd, at relative, into folder; entered receives the relatives
     // of its sub-folders that the scan enters, in order.
+    // Under the lock: whether the readers are held back by the bound.
+    bool full() const { return read_.size() >= MostAhead || entriesAhead_ >= MostEntriesAhead; }
+    // Under the lock: moves the folder the walk waits for, not read yet, to the end of mine
+    // when it is there or in queue_. True when it was.
+    bool claimWaited(std::vector<std::string>& mine);
     void read(int fd, Folder& folder, const std::string& relative, std::vector<std::string>& entered) const;
 
     int root_;
@@ -87,19 +94,31 @@ private:
     bool stamps_;
     const KeepRule* ages_;
     std::mutex lock_;
-    std::condition_variable work_;    // readers wait for folders to read
+    std::condition_variable work_;    // readers wait for folders to read, or for room
     std::condition_variable done_;    // the walk waits for a folder read
-    std::vector<std::string> queue_;  // still to read; the next one last
+    std::vector<std::string> queue_;  // given up for any reader to read; the next one last
     std::unordered_map<std::string, std::unique_ptr<Folder>> read_;
     std::unordered_set<std::string> asked_;  // asked for and not taken yet
     std::string waitingFor_;                 // the folder the walk waits for, if any
     // Folders read and not taken yet, beyond which the readers wait for the walk (unless it
     // waits for one not read yet): they need not hold the whole tree at once.
-    static constexpr std::size_t MostAhead = 256;
+    static constexpr std::size_t MostAhead = 16384;
+    static constexpr std::size_t MostEntriesAhead = std::size_t{1} << 18;  // in their listings
+    std::size_t entriesAhead_ = 0;
+    // Folders a reader reads before it hands them in under the lock, unless the walk or
+    // another reader waits: the lock and the wake-ups are paid once for each batch.
+    static constexpr std::size_t Batch = 32;
     unsigned busy_ = 0;
+    unsigned heldBack_ = 0;  // readers waiting for room
     bool stopping_ = false;
-    bool outOfMemory_ = false;           // a reader ran out: the readers stop, the walk throws
-    std::vector<std::jthread> readers_;  // last: joined before the rest goes
+    bool outOfMemory_ = false;  // a reader ran out: the readers stop, the walk throws
+    // Read without the lock between folders, so that a reader hands in its batch early:
+    std::atomic<unsigned> walkWaits_{0};      // bumped each time the walk waits for a folder not handed in yet
+    std::atomic<std::size_t> waitedHash_{0};  // that folder's hash, while it waits
+    std::atomic<unsigned> hungry_{0};         // readers wait for work that another holds
+    std::atomic<bool> full_{false};           // the bound is reached
+    std::atomic<std::size_t> ahead_{0};       // read_.size()
+    std::vector<std::jthread> readers_;       // last: joined before the rest goes
 };
 
 }  // namespace scratchwell
