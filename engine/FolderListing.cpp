@@ -81,16 +81,16 @@ void KeptListing::restore(FolderListing& listing) const
     }
 }
 
-void ReadFolderListing(int fd, FolderListing& listing)
+void ReadFolderListing(int fd, FolderListing& listing, bool fresh)
 {
     listing.names.clear();
     listing.items.clear();
     // Straight from the descriptor into a buffer on this thread's stack: a DIR of its own
     // would cost a descriptor and an allocation for every folder, and the scan's readers
-    // would wait for each other in the descriptor table and the heap. From the start, as
-    // the descriptor may have been read before.
+    // would wait for each other in the descriptor table and the heap. From the start unless
+    // fresh, as the descriptor may have been read before.
     listing.error = 0;
-    if (::lseek(fd, 0, SEEK_SET) != 0) {
+    if (!fresh && ::lseek(fd, 0, SEEK_SET) != 0) {
         listing.error = errno;
         return;
     }

@@ -65,7 +65,8 @@ private:
 
 // Reads the folder behind fd into listing, sorted by name bytes; fd stays open and usable.
 // A folder that cannot be read leaves the listing empty; a read error ends it with what was
-// read so far. Either way listing.error says why.
-void ReadFolderListing(int fd, FolderListing& listing);
+// read so far. Either way listing.error says why. fresh: fd was opened for this and never
+// read, so it need not be wound back to the start first.
+void ReadFolderListing(int fd, FolderListing& listing, bool fresh = false);
 
 }  // namespace scratchwell

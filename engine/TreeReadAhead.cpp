@@ -328,7 +328,7 @@ void TreeReadAhead::read(int fd, Folder& folder, const std::string& relative, st
         folder.identity.device = st.st_dev;
         folder.identity.inode = st.st_ino;
     }
-    ReadFolderListing(fd, folder.listing);
+    ReadFolderListing(fd, folder.listing, true);  // each folder is opened by one reader, once
     if (ages_ != nullptr) folder.ages.assign(folder.listing.items.size(), KeepReason::None);
     std::string name;
     for (std::size_t i = 0; i < folder.listing.items.size(); ++i) {
