@@ -11,8 +11,8 @@
 #include "TempTree.h"
 
 #include <array>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,8 +50,8 @@ struct Outcome {
 
 void PrintTo(const Outcome& o, std::ostream* out)
 {
-    *out << o.left.size() << " left, " << o.failures.size() << " failures, done " << o.done << ", removed "
-         << o.removed << ", kept " << o.kept.inUse << "+" << o.kept.newer << "; failures:";
+    *out << o.left.size() << " left, " << o.failures.size() << " failures, done " << o.done << ", removed " << o.removed
+         << ", kept " << o.kept.inUse << "+" << o.kept.newer << "; failures:";
     for (const auto& [path, error] : o.failures) *out << "\n  " << path << " " << error;
 }
 
