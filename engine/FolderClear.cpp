@@ -660,9 +660,10 @@ private:
     std::vector<std::uint32_t> folderNode_;
 };
 
-// Below this many entries one thread is faster: starting the others and splitting the tree
-// costs more than removing in parallel saves.
-constexpr std::size_t ParallelFrom = 4000;
+// Below this many entries the clear takes a few milliseconds on one thread, and the others'
+// start and the split save little (scratchwell-bench-clear: 8 threads take 0.5 of one thread's
+// time from 1,000 entries on, on disk and on tmpfs alike, 0.85 at 500).
+constexpr std::size_t ParallelFrom = 1000;
 constexpr std::size_t MostThreads = 8;
 
 // The threads for a clear: as asked, or (0) one a core this process may run on, at most

@@ -79,7 +79,8 @@ int main(int argc, char** argv)
         std::vector<double> one, many;
         for (int r = 0; r < rounds; ++r) {
             // Turns about from round to round, so that a busy machine weighs on both alike.
-            for (const std::size_t threads : r % 2 ? std::vector<std::size_t>{several, 1} : std::vector<std::size_t>{1, several}) {
+            for (const std::size_t threads :
+                 r % 2 ? std::vector<std::size_t>{several, 1} : std::vector<std::size_t>{1, several}) {
                 MakeTree(root, entries);
                 (threads == 1 ? one : many).push_back(ClearMs(root, threads));
                 ::rmdir(root.c_str());
