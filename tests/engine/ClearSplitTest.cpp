@@ -23,8 +23,7 @@ Tree RandomTree(std::uint32_t count, std::uint32_t tops, unsigned seed)
     for (std::uint32_t n = 0; n < count; ++n) {
         const bool top = n < tops;
         const bool chain = random() % 3 == 0;
-        tree.parents.push_back(top ? ClearSplit::NoParent
-                                   : chain ? n - 1 : static_cast<std::uint32_t>(random() % n));
+        tree.parents.push_back(top ? ClearSplit::NoParent : chain ? n - 1 : static_cast<std::uint32_t>(random() % n));
         tree.files.push_back(random() % 5 == 0 ? static_cast<std::uint32_t>(random() % 400) : random() % 4);
         tree.folders.push_back(top ? 0 : 1);
     }
