@@ -102,7 +102,7 @@ private:
     std::string waitingFor_;                 // the folder the walk waits for, if any
     // Folders read and not taken yet, beyond which the readers wait for the walk (unless it
     // waits for one not read yet): they need not hold the whole tree at once.
-    static constexpr std::size_t MostAhead = 16384;
+    static constexpr std::size_t MostAhead = 4096;
     static constexpr std::size_t MostEntriesAhead = std::size_t{1} << 18;  // in their listings
     std::size_t entriesAhead_ = 0;
     // Folders a reader reads before it hands them in under the lock, unless the walk or

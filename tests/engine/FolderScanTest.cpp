@@ -183,7 +183,7 @@ TEST_F(FolderScanTest, ReadingAheadMatchesTheWalkAloneOnDeepAndWideShapes)
     };
     // "bound": more folders than the readers may hold ahead of the walk.
     for (const Shape& shape :
-         {Shape{"deep", 5, 70, 2}, Shape{"wide", 600, 1, 1}, Shape{"mixed", 40, 9, 3}, Shape{"bound", 17000, 1, 0}}) {
+         {Shape{"deep", 5, 70, 2}, Shape{"wide", 600, 1, 1}, Shape{"mixed", 40, 9, 3}, Shape{"bound", 5000, 1, 0}}) {
         SCOPED_TRACE(shape.name);
         const std::string root = std::string(shape.name) + "/";
         makeFolder(shape.name);
