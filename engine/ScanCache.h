@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -83,6 +84,16 @@ public:
     // Starts a scan: forgets everything when the exclusions are not those of the last scan or
     // when the wall clock was set back since.
     void beginScan(const std::vector<std::string>& exclusionEndings);
+
+    // The names of the kept listings, one after another in each listing's order. A scan that
+    // walks the tree gets from beginNames() the store its lists write their names into: the
+    // cache's, so that the names of the listings kept and reused serve the lists too. The lists
+    // of earlier scans keep the stores they used; this one then writes into blocks of its own.
+    std::shared_ptr<NameStore> beginNames();
+    const NameStore* names() const { return names_.get(); }
+    // Where the names of the listing last handed out by listing() or listingRead() stand in
+    // names(), or NameStore::NoPosition when they are not there (a listing not kept).
+    NameStore::Position lastPlaced() const { return lastPlaced_; }
 
     // True when the last scan through this cache left the lists marked lists, found the same
     // watched folders, and nothing it met has changed since; fds are the watched folders'
@@ -211,6 +222,12 @@ private:
 
     std::int64_t quietTime_;
     std::unordered_map<Key, Folder, KeyHash> folders_;
+    std::shared_ptr<NameStore> names_;
+    // While a scan writes the names it keeps into a new store: the one the listings came from.
+    std::shared_ptr<NameStore> oldNames_;
+    NameStore::Position lastPlaced_ = NameStore::NoPosition;
+    std::size_t liveBytes_ = 0;                    // of names_, in use by the listings and the last lists
+    std::size_t reusedBytes_ = 0;                  // of the listings the running scan reused in place
     std::unordered_map<dev_t, bool> fileSystems_;  // device -> its times can be trusted
     std::vector<std::string> exclusions_;
     std::int64_t clockOffset_ = 0;  // wall clock minus boot clock at the last scan
