@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace scratchwell {
@@ -122,7 +123,7 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
         return keeper_ != nullptr ? keeper_->judge(path, node, name, item.inode, item.folder())
                                   : ScanKeeper::Verdict::List;
     };
-    KeptFiles kept{0, 0, 0, true, keptAges_.size(), node};
+    KeptFiles kept{keptPlaces_.size(), 0, node, true};
     // The ages the readers read, when they read this very listing (a cache may hand back
     // another it holds); the others are read once the walk is done.
     const bool agesRead = ageRule_ != nullptr && ahead != nullptr && ahead->ages.size() == listing.items.size() &&
@@ -176,12 +177,11 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
         } else if (exclusions_.excludes(name)) {
             if (keeper_ != nullptr) keeper_->excluded(path, name);
         } else if (verdict(item, name) != ScanKeeper::Verdict::Keep) {
-            if (kept.count == 0) kept.first = keptPlaces_.size();
             keptPlaces_.push_back(at != NameStore::NoPosition ? FoundPaths::PlaceOf(at, name.size())
                                                               : foundFolders->placeName(name));
             if (ageRule_ != nullptr) keptAges_.push_back(ageOf(index, name));
+            if (kept.count == UINT32_MAX) throw std::length_error("more files in a folder than a scan can list");
             ++kept.count;
-            kept.bytes += name.size();
         }
     }
     keptCount_ += kept.count;
@@ -257,7 +257,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                     if (early->error != 0) {
                         unlisted_.push_back({folder, early->error});
                         if (cache_ != nullptr) cache_->unopened(root, relative(folder), early->error, folder);
-                        keep(position, {0, 0, 0, true, 0, foundFolders.nodeOf(position)});
+                        keep(position, {0, 0, foundFolders.nodeOf(position), true});
                         continue;
                     }
                     before = foundFolders.size();
@@ -273,7 +273,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                 unlisted_.push_back({folder, errno});
                 if (cache_ != nullptr) cache_->unopened(root, relative(folder), errno, folder);
                 // Cannot be listed: no files, and nothing below it is found.
-                keep(position, {0, 0, 0, true, 0, foundFolders.nodeOf(position)});
+                keep(position, {0, 0, foundFolders.nodeOf(position), true});
                 continue;
             }
             before = foundFolders.size();
@@ -293,7 +293,7 @@ void FolderScan::handOut(KeptFiles& kept, std::string_view path, FoundPaths& fou
         if (byNode) foundFiles.pushPlacedFile(kept.node, place);
         else
             foundFiles.push_back(path, folders_->placedName(place));
-        if (ageRule_ != nullptr) ages_.files.push_back(keptAges_[kept.firstAge + n]);
+        if (ageRule_ != nullptr) ages_.files.push_back(keptAges_[kept.first + n]);
     }
     keptCount_ -= kept.count;
 }

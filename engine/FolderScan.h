@@ -11,6 +11,7 @@
 #include "WatchedFolder.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -88,14 +89,13 @@ public:
     void dropKept() { keptPlaces_ = {}; }
 
 private:
-    // Where the places of the non-excluded file names of a listed folder stand in keptPlaces_.
+    // Where the places of the non-excluded file names of a listed folder stand in keptPlaces_
+    // (and their age reasons in keptAges_, which grows with it). One for each folder of a tree.
     struct KeptFiles {
         std::size_t first = 0;  // of the first name
-        std::size_t count = 0;
-        std::size_t bytes = 0;                       // of the names
-        bool pending = false;                        // listed, and not handed out yet
-        std::size_t firstAge = 0;                    // where their age reasons begin in keptAges_
+        std::uint32_t count = 0;
         FoundPaths::Node node = FoundPaths::NoNode;  // the folder's, in the folders' list
+        bool pending = false;                        // listed, and not handed out yet
     };
 
     const FolderListing& read(int fd, const std::string& path);
@@ -136,8 +136,8 @@ private:
     std::vector<KeepReason> keptAges_;                         // with it: one per name in keptPlaces_
     AgeReasons ages_;                                          // with it: those of the lists so far
     std::vector<std::pair<std::string, KeptFiles>> keptTops_;  // the watched folders, by path
-    std::vector<KeptFiles> keptBelow_;                         // the folders below, by position in the folders' list
-    const FoundPaths* folders_ = nullptr;                      // that list
+    std::deque<KeptFiles> keptBelow_;      // the folders below, by position in the folders' list (grows without copies)
+    const FoundPaths* folders_ = nullptr;  // that list
     std::size_t keptCount_ = 0;
     std::vector<UnlistedFolder> unlisted_;
     // While ListSubfolders walks a watched folder: its chain, and the readers ahead of it, if any.
