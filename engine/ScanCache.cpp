@@ -92,7 +92,17 @@ ScanCache::ListsMark ScanCache::MarkOf(const FoundPaths& folders, const FoundPat
 void ScanCache::Meeting::add(std::size_t watched, std::string_view relative, const Stamp& stamp, bool times,
                              bool listed)
 {
-    met.push_back({stamp, paths.size(), static_cast<std::uint32_t>(watched), times, listed});
+    if (paths.size() + relative.size() >= UINT32_MAX || watched > Met::MostWatched) {
+        whole = false;
+        return;
+    }
+    Met one{};
+    one.stamp = stamp;
+    one.relative = static_cast<std::uint32_t>(paths.size());
+    one.watched = static_cast<std::uint16_t>(watched & Met::MostWatched);
+    one.times = times ? 1 : 0;
+    one.listed = listed ? 1 : 0;
+    met.push_back(one);
     paths.append(relative).push_back('\0');
 }
 
@@ -216,8 +226,8 @@ void ScanCache::arm()
     if (!watching_) return;
     std::vector<Met*> listed;
     for (Met& met : met_.met) {
-        met.byNotice = false;
-        if (met.listed) listed.push_back(&met);
+        met.byNotice = 0;
+        if (met.listed != 0) listed.push_back(&met);
     }
     // Past the budget, the folders changed last are watched (the likeliest to change again, so
     // that a change is told by a notice at once), and the others are looked at one by one.
@@ -239,7 +249,7 @@ void ScanCache::arm()
         folders.push_back({watched_[met->watched].path, met_.pathOf(*met), met->stamp.identity, met->stamp.modified,
                            met->stamp.changed});
     watch_.arm(folders);
-    for (Met* met : listed) met->byNotice = true;
+    for (Met* met : listed) met->byNotice = 1;
 }
 
 void ScanCache::beginWatched(std::size_t watchedIndex)
@@ -299,6 +309,7 @@ void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists
         if (std::find(devices_.begin(), devices_.end(), key.device) == devices_.end()) devices_.push_back(key.device);
     heldOnTree_ = {};
     if (keep != nullptr && keep->active() && holdsEntries()) heldOnTree_ = heldOnTree(*keep);
+    if (!meeting_.whole) usable_ = false;
     met_ = std::exchange(meeting_, {});
     unlisted_ = std::exchange(unlisting_, {});
     unlisted_.resize(watched.size());

@@ -166,16 +166,21 @@ private:
     // The paths, NUL-terminated, stand one after another in a text of their own: a tree has
     // as many of these as folders.
     struct Met {
+        static constexpr std::size_t MostWatched = (1U << 13) - 1;
         Stamp stamp;
-        std::size_t relative;  // offset of the path in the text
-        std::uint32_t watched;
-        bool times;
-        bool listed = false;    // a folder listed (and watched while notices are used)
-        bool byNotice = false;  // listed and watched: a change would come as a notice
+        std::uint32_t relative;  // offset of the path in the text
+        std::uint16_t watched : 13;
+        std::uint16_t times : 1;
+        std::uint16_t listed : 1;    // a folder listed (and watched while notices are used)
+        std::uint16_t byNotice : 1;  // listed and watched: a change would come as a notice
     };
+    static_assert(sizeof(Met) <= 48, "one for each folder of a tree");
     struct Meeting {
         std::vector<Met> met;
         std::string paths;
+        // False when something met could not be recorded (a text of paths beyond the offsets'
+        // room, or more watched folders than a record can name): the next scan walks again.
+        bool whole = true;
         void add(std::size_t watched, std::string_view relative, const Stamp& stamp, bool times, bool listed = false);
         const char* pathOf(const Met& one) const { return paths.c_str() + one.relative; }
     };
