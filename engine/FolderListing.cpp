@@ -35,15 +35,17 @@ KeptListing::KeptListing(const FolderListing& listing, NameStore& names)
     const std::size_t bytes = NameBytes(listing);
     count_ = static_cast<std::uint32_t>(listing.items.size());
     nameBytes_ = static_cast<std::uint32_t>(bytes);
-    const std::size_t units = count_ + (count_ * sizeof(std::uint32_t) + 7) / 8;
-    if (units == 0) return;
+    if (count_ == 0) return;
+    const std::size_t units = 1 + count_ + (count_ * sizeof(std::uint32_t) + 7) / 8;
     block_ = std::make_unique_for_overwrite<std::uint64_t[]>(units);
-    auto* offsets = reinterpret_cast<std::uint32_t*>(block_.get() + count_);
-    char* text = names.appendRun(bytes, names_);
+    auto* offsets = reinterpret_cast<std::uint32_t*>(block_.get() + 1 + count_);
+    NameStore::Position place = NameStore::NoPosition;
+    char* text = names.appendRun(bytes, place);
+    block_[0] = place;
     std::uint32_t at = 0;
     for (std::size_t i = 0; i < count_; ++i) {
         const FolderListing::Item& item = listing.items[i];
-        block_[i] = item.inode;
+        block_[1 + i] = item.inode;
         offsets[i] = (at << 1) | (item.folder() ? 1 : 0);
         std::memcpy(text + at, listing.names.data() + item.offset(), item.length());
         at += static_cast<std::uint32_t>(item.length());
@@ -52,12 +54,12 @@ KeptListing::KeptListing(const FolderListing& listing, NameStore& names)
 
 const std::uint32_t* KeptListing::offsets() const
 {
-    return reinterpret_cast<const std::uint32_t*>(block_.get() + count_);
+    return reinterpret_cast<const std::uint32_t*>(block_.get() + 1 + count_);
 }
 
 ino_t KeptListing::inode(std::size_t index) const
 {
-    return static_cast<ino_t>(block_[index]);
+    return static_cast<ino_t>(block_[1 + index]);
 }
 
 void KeptListing::restore(FolderListing& listing, const NameStore& names) const
@@ -66,7 +68,7 @@ void KeptListing::restore(FolderListing& listing, const NameStore& names) const
     listing.names.clear();
     listing.error = 0;  // only whole listings are kept
     if (count_ == 0) return;
-    listing.names.assign(names.at(names_), nameBytes_);
+    listing.names.assign(names.at(block_[0]), nameBytes_);
     listing.items.reserve(count_);
     const std::uint32_t* offset = offsets();
     for (std::size_t i = 0; i < count_; ++i) {
@@ -81,8 +83,8 @@ void KeptListing::moveNames(const NameStore& from, NameStore& to)
     if (count_ == 0) return;
     NameStore::Position moved = NameStore::NoPosition;
     char* text = to.appendRun(nameBytes_, moved);
-    std::memcpy(text, from.at(names_), nameBytes_);
-    names_ = moved;
+    std::memcpy(text, from.at(block_[0]), nameBytes_);
+    block_[0] = moved;
 }
 
 void ReadFolderListing(int fd, FolderListing& listing)

@@ -57,7 +57,7 @@ public:
     std::size_t nameBytes() const { return nameBytes_; }
     ino_t inode(std::size_t index) const;
     // Where the names stand in the store they were written into.
-    NameStore::Position namesAt() const { return names_; }
+    NameStore::Position namesAt() const { return count_ == 0 ? NameStore::NoPosition : block_[0]; }
     // Writes the listing into listing (replacing what it held); names is the store, or a fork of it.
     void restore(FolderListing& listing, const NameStore& names) const;
     // Writes the names again, from the store from into to (which then holds them alone).
@@ -66,8 +66,9 @@ public:
 private:
     const std::uint32_t* offsets() const;
 
-    std::unique_ptr<std::uint64_t[]> block_;  // 8-byte units, so that the inodes are aligned
-    NameStore::Position names_ = NameStore::NoPosition;
+    // 8-byte units: where the names stand, then the inodes (so that they are aligned), then
+    // the offsets. A tree has one of these for each folder, so the place is in the block.
+    std::unique_ptr<std::uint64_t[]> block_;
     std::uint32_t count_ = 0;
     std::uint32_t nameBytes_ = 0;
 };

@@ -190,6 +190,7 @@ private:
         KeptListing listing;
         std::uint32_t met;  // the scan that met it last (scan_ for the one running now)
     };
+    static_assert(sizeof(void*) != 8 || sizeof(Folder) <= 40, "one for each folder of a tree");
 
     bool cachedFileSystem(int fd, dev_t device);
     // quiet: the folders listed are known unchanged by the kernel's notices.
