@@ -55,7 +55,6 @@ public:
     {
         return position << LengthBits | length;
     }
-    static constexpr std::size_t LongestPlacedName = (std::size_t{1} << 16) - 1;
     std::string_view placedName(NamePlace place) const { return tree().span(place); }
     // Appends the file whose name is at place in the folder of that node.
     void pushPlacedFile(Node folder, NamePlace place) { own().entries.emplace_back(folder, place); }
