@@ -85,8 +85,14 @@ public:
         int error;
     };
     std::vector<UnlistedFolder> takeUnlisted() { return std::exchange(unlisted_, {}); }
-    // Forgets where the names of the files not handed out stand, once the lists are made.
-    void dropKept() { keptPlaces_ = {}; }
+    // Forgets where the files of each folder stand, once the lists are made: the scan's end
+    // (judging what stays, the cache's record) comes without them.
+    void dropKept()
+    {
+        keptPlaces_ = {};
+        keptBelow_ = {};
+        keptAges_ = {};
+    }
 
 private:
     // Where the places of the non-excluded file names of a listed folder stand in keptPlaces_
