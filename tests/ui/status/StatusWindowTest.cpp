@@ -108,6 +108,7 @@ struct StatusFixture {
     FakeServices fake;
     FakeDesktop desktop;
     codeMain state;
+    Refresher refresher{state};
     RecordingOpeners openers;
     QTemporaryDir root;
     QString watched;
@@ -133,7 +134,7 @@ struct StatusFixture {
     // Loads the window and waits for its first refresh, which scans on a worker.
     frmStatus& load()
     {
-        window = std::make_unique<frmStatus>(state, fake.services, openers, desktop);
+        window = std::make_unique<frmStatus>(state, refresher, fake.services, openers, desktop);
         window->Form_Load();
         settle();
         return *window;
@@ -1060,7 +1061,7 @@ private slots:
         QFETCH(QPoint, expected);
         StatusFixture f;
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        frmStatus probe(f.state, f.fake.services, f.openers, f.desktop);
+        frmStatus probe(f.state, f.refresher, f.fake.services, f.openers, f.desktop);
         const QSize size = probe.size();
         if (leftPixels == -2) leftPixels = area.right() - size.width() / 2;
         const double tx = TwipsPerPixelX();
