@@ -53,12 +53,12 @@ struct ClearJob {
     bool excludedKeepTheirFolders = false;
     // The scan itself, when given: the watched folders as bytes and the exclusions, instead of
     // those of the state (the keep settings are always the job's own).
-    std::optional<ScanRequest> scan;
+    std::optional<ScanRequest> scan = {};
     // Called once, on the thread that runs the clear, when it begins to wait for another.
-    std::function<void()> waiting;
+    std::function<void()> waiting = {};
     // Called on the thread that runs the clear after its own scan and before anything goes:
     // false clears nothing (refused).
-    std::function<bool(const std::vector<ScannedFolder>&)> goAhead;
+    std::function<bool(const std::vector<ScannedFolder>&)> goAhead = {};
 };
 
 // How a clear ended.

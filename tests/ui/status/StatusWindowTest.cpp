@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -791,6 +793,34 @@ private slots:
         w.close();  // a second unload does nothing more
         QCOMPARE(f.fake.programEnd.ends, 1);
         QCOMPARE(f.fake.settings.writes.size(), 3);
+    }
+
+    // Exit while the first refresh still scans: the scan stops before its next folder rather
+    // than keeping the ending program busy to the end of the tree.
+    void unloadStopsARunningScan()
+    {
+        StatusFixture f;
+        const QByteArray top = QFile::encodeName(f.watched);
+        for (int c = 0; c < 250; ++c) {
+            QByteArray folder = top + "c" + QByteArray::number(c) + "/";
+            QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+            for (int d = 0; d < 100; ++d) {
+                folder += "n/";
+                QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+            }
+        }
+        f.window = std::make_unique<frmStatus>(f.state, f.refresher, f.fake.services, f.openers, f.desktop);
+        frmStatus& w = *f.window;
+        w.Form_Load();
+        QTest::qWait(20);
+        if (!w.Refreshing()) QSKIP("the tree was scanned before the window could be unloaded");
+        QElapsedTimer unload;
+        unload.start();
+        w.Form_Unload();
+        QVERIFY(QTest::qWaitFor([&w] { return !w.Refreshing(); }, 20000));
+        QVERIFY2(unload.elapsed() < 100, qPrintable(QString("the scan ended %1 ms after Exit").arg(unload.elapsed())));
+        QCOMPARE(f.fake.programEnd.ends, 1);
+        QVERIFY(f.state.FoundFolders.empty());  // the lists of no scan
     }
 
     void positionIsRestoredOrCentred_data()
