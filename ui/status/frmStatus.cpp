@@ -55,9 +55,6 @@ constexpr int CountLeftTwips = 570;
 constexpr int CountRightTwips = 1290;
 constexpr int WordLeftTwips = 1320;
 
-// How often the clear's progress window shows what the refresher reported last.
-constexpr int ClearBarUpdateInterval = 50;
-
 // Rounds to the nearest whole number, halves to the even neighbour.
 int RoundEven(double value)
 {
@@ -469,17 +466,12 @@ void frmStatus::ClearSub()
 
 void frmStatus::ShowClearBar()
 {
-    if (clearBar_ != nullptr) {
-        ShowClearProgress(refresher_.Progress());
-        return;
-    }
+    if (clearBar_ != nullptr || !refresher_.Clearing()) return;
     clearBar_ = new frmClearBar(this);
     connect(clearBar_, &frmClearBar::CancelRequested, this, &frmStatus::CancelClear);
+    // From here on it follows the refresher's reports.
     ShowClearProgress(refresher_.Progress());
     clearBar_->ShowBelowOwner();
-    // Drawn again at this pace as well, should the reports pause (a long wait, a long scan).
-    clearBarTimer_->setSingleShot(false);
-    clearBarTimer_->start(ClearBarUpdateInterval);
 }
 
 void frmStatus::ShowClearProgress(const RefreshProgress& progress)
