@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "ClearLock.h"
 #include "InstanceLock.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,10 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <functional>
 
@@ -312,4 +316,41 @@ TEST(InstanceLock, ReadOnlyRuntimeFolderIsAFailureNotAPass)
         EXPECT_EQ(lock.error(), EACCES);
     }
     ::chmod(folder.constData(), 0700);
+}
+
+// A scheduled job has no XDG_RUNTIME_DIR while the desktop's clear has one: both must meet at
+// the one lock in /run/user/UID. Run in a child with a mount namespace of its own, whose
+// /run/user is a scratch tmpfs. The child's exit status: 0 when all held, else the check that
+// failed.
+TEST(ClearLock, WithoutARuntimeFolderTheSessionsFolderIsUsed)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root for a mount namespace of its own";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) _exit(90);
+        ::mkdir("/run/user", 0755);
+        if (::mount("tmpfs", "/run/user", "tmpfs", 0, "mode=0755") != 0) _exit(91);
+        const QByteArray session = "/run/user/" + QByteArray::number(::geteuid());
+        if (::mkdir(session.constData(), 0700) != 0) _exit(92);
+        const QByteArray expected = session + "/scratchwell-clear.lock";
+
+        qputenv("XDG_RUNTIME_DIR", session);
+        scratchwell::ClearLock desktop;
+        if (desktop.path() != QFile::decodeName(expected)) _exit(1);
+        if (desktop.tryAcquire() != scratchwell::ClearLock::Result::Held) _exit(2);
+        qunsetenv("XDG_RUNTIME_DIR");
+        scratchwell::ClearLock job;
+        if (job.path() != QFile::decodeName(expected)) _exit(3);
+        if (job.tryAcquire() != scratchwell::ClearLock::Result::Taken) _exit(4);
+
+        // A session folder others may enter is nobody's private place: not used.
+        if (::chmod(session.constData(), 0755) != 0) _exit(93);
+        if (scratchwell::ClearLock().path() == QFile::decodeName(expected)) _exit(5);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1-5: the check that failed; 90 and above: the set-up";
 }
