@@ -9,9 +9,11 @@
 # both sides of a ratio alike. Prints one table; run as root, it prints a second one for an
 # ordinary user, whose scans see only their own processes' open files. Prints figures only.
 #
-# usage: bench/compare.sh [--quick] [--rounds N] [--cores LIST] [--user NAME] [BUILD_DIR]
+# usage: bench/compare.sh [--quick] [--rounds N] [--trees LIST] [--cores LIST] [--user NAME] [BUILD_DIR]
 #   --quick    trees of about 10,000 and 20,000 entries and 3 rounds (a smoke run)
 #   --rounds   rounds per tree (default: 7; 3 with --quick)
+#   --trees    the trees to measure, e.g. "10k wide deep" (default: all; the empty folder is
+#              always measured, for the bytes an entry)
 #   --cores    run every tool under taskset -c LIST (e.g. 0,1 for a two-core machine)
 #   --user     the ordinary user of the second table when run as root (default: nobody;
 #              "" for none)
@@ -23,12 +25,13 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-quick=0 rounds='' cores='' user=nobody inner=0
+quick=0 rounds='' cores='' user=nobody inner=0 trees=
 build=build
 while (($#)); do
   case $1 in
     --quick) quick=1 ;;
     --rounds) rounds=$2; shift ;;
+    --trees) trees=$2; shift ;;
     --cores) cores=$2; shift ;;
     --user) user=$2; shift ;;
     --inner) inner=1 ;;  # the ordinary user's run, started by the root's
@@ -193,6 +196,8 @@ per_entry() {  # peak_kib empty_peak_kib entries
 table() {
   local shapes=(empty 10k wide deep)
   ((quick)) || shapes+=(1M)
+  # shellcheck disable=SC2206  # the list is words
+  [[ -z $trees ]] || shapes=(empty $trees)
   for shape in "${shapes[@]}"; do measure "$shape"; done
   local sw_empty=${cell[empty,sw,peak]} ncdu_empty
   ncdu_empty=$(mkdir -p "$work/ncdu-empty" && ncdu_peak "$work/ncdu-empty")
@@ -224,6 +229,7 @@ if ((!inner)) && [[ $(id -u) == 0 && -n $user ]]; then
   userwork=$(mktemp -d "${BENCH_DIR:-${TMPDIR:-/tmp}}/scratchwell-compare-user.XXXXXX")
   chown "$user" "$userwork"
   args=(--inner --rounds "$rounds" --user "")
+  [[ -z $trees ]] || args+=(--trees "$trees")
   ((!quick)) || args+=(--quick)
   [[ -z $cores ]] || args+=(--cores "$cores")
   BENCH_DIR=$userwork setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups --reset-env \

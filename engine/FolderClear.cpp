@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FolderClear.h"
 
+#include "ClearSplit.h"
 #include "FolderChain.h"
+#include "WorkThreads.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -49,19 +55,13 @@ public:
     struct Node {
         std::uint32_t parent = None;  // None at a watched folder
         std::uint32_t depth = 0;
-        std::uint32_t watched = 0;    // index of its watched folder
-        std::string_view name;        // without "/"; a watched folder's is empty
-        FolderIdentity identity;      // as the clear first entered it
-        std::int64_t changedNs = -1;  // its last change before the clear entered it
-        bool entered = false;
-        bool kept = false;      // holds something that stays
-        bool movedOut = false;  // moved out of its place: nothing below it is touched
+        std::uint32_t watched = 0;  // index of its watched folder
+        std::string_view name;      // without "/"; a watched folder's is empty
     };
 
     explicit WalkTree(const std::vector<ScannedFolder>& watched) : watched_(watched)
     {
-        for (std::uint32_t i = 0; i < watched.size(); ++i)
-            nodes.push_back({None, 0, i, {}, {}, -1, false, false, false});
+        for (std::uint32_t i = 0; i < watched.size(); ++i) nodes.push_back({None, 0, i, {}});
     }
 
     // The walk node of a node of list (a folder), Outside when it is not below a watched folder.
@@ -126,7 +126,7 @@ private:
         const auto [it, made] = children_.try_emplace({parent, name}, static_cast<std::uint32_t>(nodes.size()));
         if (made) {
             const Node& above = nodes[parent];
-            nodes.push_back({parent, above.depth + 1, above.watched, name, {}, -1, false, false, false});
+            nodes.push_back({parent, above.depth + 1, above.watched, name});
         }
         return it->second;
     }
@@ -165,30 +165,45 @@ private:
     std::vector<FoundPaths::Node> chain_;
 };
 
-// Why a step of the walk did not get to its folder.
-enum class Reach { There, Failed, Skipped };
+// What the threads of one clear learn of a folder, beside the tree they share read-only.
+struct NodeState {
+    // Written once, by the walk that enters it first; read by the others once it is Entered.
+    static constexpr std::uint8_t NotEntered = 0, Entering = 1, Entered = 2;
+    std::atomic<std::uint8_t> entry{NotEntered};
+    FolderIdentity identity;            // as the clear first entered it
+    std::int64_t changedNs = -1;        // its last change before the clear entered it
+    std::atomic<bool> kept{false};      // holds something that stays
+    std::atomic<bool> movedOut{false};  // moved out of its place: nothing below it is touched
+    bool modeChanged = false;           // under the modes lock: given u+wx by this clear
+};
 
-// Removes entries below one watched folder at a time with a stack of open folders, as rm does:
-// it goes down into a folder by name relative to the one above it, and back up through the
-// descriptor it came from, so that no path is resolved again from the top and the cost stays
-// that of the tree whatever its depth. Only the deepest OpenLimit folders stay open; one closed
-// above them is opened again through ".." and must be the very folder it was.
-class Walk final {
-public:
-    Walk(WalkTree& tree, const std::vector<ScannedFolder>& watched, ClearKeeper* keeper,
-         std::vector<ClearFailure>& failures)
-        : tree_(tree),
-          watched_(watched),
-          roots_(watched.size()),
-          keeper_(keeper),
-          failures_(failures),
-          forbidden_(ReadForbiddenFolders())
+// A watched folder, opened once by the thread that first needs it.
+struct Root {
+    std::once_flag opened;
+    int fd = -1;
+    int error = 0;
+    int parentFd = -1;  // the folder that holds it, to see that it is still there
+    std::string name;   // its name in that folder
+    FolderIdentity identity;
+    std::vector<FolderChain::ChangedMode> changedModes;  // under the modes lock
+};
+
+// What the walks of one clear share. The folders whose modes were changed get them back when
+// it goes, after every walk.
+struct ClearShared {
+    ClearShared(const WalkTree& walkTree, const std::vector<ScannedFolder>& watchedFolders, ClearKeeper* clearKeeper)
+        : tree(walkTree),
+          watched(watchedFolders),
+          states(std::make_unique<NodeState[]>(walkTree.nodes.size())),
+          roots(std::make_unique<Root[]>(watchedFolders.size())),
+          keeper(clearKeeper),
+          forbidden(ReadForbiddenFolders())
     {
     }
-    ~Walk()
+    ~ClearShared()
     {
-        truncate(0);
-        for (Root& root : roots_) {
+        for (std::size_t i = 0; i < watched.size(); ++i) {
+            Root& root = roots[i];
             if (root.fd >= 0) {
                 RestoreModes(root.fd, root.changedModes);
                 ::close(root.fd);
@@ -196,8 +211,71 @@ public:
             if (root.parentFd >= 0) ::close(root.parentFd);
         }
     }
+    ClearShared(const ClearShared&) = delete;
+    ClearShared& operator=(const ClearShared&) = delete;
+
+    // Opens the watched folder as the scan opened it, and checks that it is the folder the scan
+    // listed: 0, or why not.
+    int openRoot(std::uint32_t index)
+    {
+        Root& root = roots[index];
+        std::call_once(root.opened, [&] {
+            OpenedFolder opened = OpenWatchedFolder(watched[index].path);
+            if (opened.fd >= 0 && !(opened.identity == watched[index].identity)) {
+                ::close(opened.fd);
+                opened.fd = -1;
+                opened.refusal = RefusedReplaced;
+            }
+            root.fd = opened.fd;
+            root.error = opened.refusal;
+            root.identity = opened.identity;
+            if (root.fd >= 0) {
+                const std::size_t slash = opened.resolved.rfind('/');
+                const std::string above = slash == 0 ? "/" : opened.resolved.substr(0, slash);
+                root.name = opened.resolved.substr(slash + 1);
+                root.parentFd = ::open(above.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            }
+        });
+        return root.fd >= 0 ? 0 : root.error;
+    }
+
+    const WalkTree& tree;
+    const std::vector<ScannedFolder>& watched;
+    std::unique_ptr<NodeState[]> states;
+    std::unique_ptr<Root[]> roots;
+    ClearKeeper* keeper;
+    const ForbiddenFolders forbidden;
+    std::mutex modesLock;
+};
+
+// A failure, and where the sequential clear would have met it: the report is sorted by this.
+struct PlacedFailure {
+    std::uint64_t place;
+    ClearFailure failure;
+};
+
+// Why a step of the walk did not get to its folder.
+enum class Reach { There, Failed, Skipped };
+
+// Removes entries below the watched folders with a stack of open folders, as rm does: it goes
+// down into a folder by name relative to the one above it, and back up through the descriptor
+// it came from, so that no path is resolved again from the top and the cost stays that of the
+// tree whatever its depth. Only the deepest OpenLimit folders stay open; one closed above them
+// is opened again through ".." and must be the very folder it was. One walk a thread: several
+// may work below the same folders at once, each with its own stack.
+class Walk final {
+public:
+    Walk(ClearShared& shared, std::vector<PlacedFailure>& failures)
+        : shared_(shared), tree_(shared.tree), failures_(failures)
+    {
+        if (shared.keeper != nullptr) look_.emplace(*shared.keeper);
+    }
+    ~Walk() { truncate(0); }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
+
+    // The place of the entry tried next, for a folder found moved out on the way to it.
+    void placeAt(std::uint64_t place) { place_ = place; }
 
     // Removes name from the walk node folder: 0 on success, else the errno or RefusalCause.
     // left: it stays in place, and that is no failure (a watched folder, what the keeper keeps,
@@ -206,7 +284,7 @@ public:
     {
         left = false;
         if (folder == Outside || !IsPlainName(name)) return EINVAL;
-        if (isFolder && (tree_.nodes[own].kept || tree_.nodes[own].movedOut)) {
+        if (isFolder && (state(own).kept.load() || state(own).movedOut.load())) {
             left = true;
             return 0;
         }
@@ -222,13 +300,14 @@ public:
         }
         Level& level = stack_.back();
         const std::string entry(name);
-        if (keeper_ != nullptr && keeper_->active()) {
-            const WalkTree::Node& ownNode = tree_.nodes[isFolder ? own : folder];
-            const std::int64_t changed = isFolder && ownNode.entered ? ownNode.changedNs : -1;
+        if (look_ && shared_.keeper->active()) {
+            const std::uint32_t judged = isFolder ? own : folder;
+            const bool entered = isFolder && state(judged).entry.load(std::memory_order_acquire) == NodeState::Entered;
+            const std::int64_t changed = entered ? state(judged).changedNs : -1;
             const KeepReason reason =
-                level.locked ? KeepReason::Locked : keeper_->reason(level.fd, entry.c_str(), isFolder, changed);
+                level.locked ? KeepReason::Locked : look_->reason(level.fd, entry.c_str(), isFolder, changed);
             if (reason != KeepReason::None) {
-                keeper_->count(reason);
+                shared_.keeper->count(reason);
                 keepUpFrom(folder);
                 left = true;
                 return 0;
@@ -252,52 +331,20 @@ private:
         FolderIdentity identity;
         bool locked;  // it or a folder above it carries a lock: all below stays
     };
-    struct Root {
-        bool tried = false;
-        int fd = -1;
-        int error = 0;
-        int parentFd = -1;  // the folder that holds it, to see that it is still there
-        std::string name;   // its name in that folder
-        FolderIdentity identity;
-        std::vector<FolderChain::ChangedMode> changedModes;
-    };
 
-    // Opens each watched folder once, as the scan opened it, and checks that it is the folder the
-    // scan listed.
-    int openRoot(std::uint32_t index)
-    {
-        Root& root = roots_[index];
-        if (root.tried) return root.fd >= 0 ? 0 : root.error;
-        root.tried = true;
-        OpenedFolder opened = OpenWatchedFolder(watched_[index].path);
-        if (opened.fd >= 0 && !(opened.identity == watched_[index].identity)) {
-            ::close(opened.fd);
-            opened.fd = -1;
-            opened.refusal = RefusedReplaced;
-        }
-        root.fd = opened.fd;
-        root.error = opened.refusal;
-        root.identity = opened.identity;
-        if (root.fd >= 0) {
-            const std::size_t slash = opened.resolved.rfind('/');
-            const std::string above = slash == 0 ? "/" : opened.resolved.substr(0, slash);
-            root.name = opened.resolved.substr(slash + 1);
-            root.parentFd = ::open(above.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        }
-        return root.fd >= 0 ? 0 : root.error;
-    }
+    NodeState& state(std::uint32_t node) const { return shared_.states[node]; }
 
     Reach moveTo(std::uint32_t target, int& error)
     {
         const std::uint32_t watched = tree_.nodes[target].watched;
         if (stack_.empty() || tree_.nodes[stack_.front().node].watched != watched) {
             truncate(0);
-            if (tree_.nodes[watched].movedOut) return Reach::Skipped;
-            if ((error = openRoot(watched)) != 0) return Reach::Failed;
-            const Root& root = roots_[watched];
-            const bool locked = keeper_ != nullptr && keeper_->isLockedFolder(root.identity);
+            if (state(watched).movedOut.load()) return Reach::Skipped;
+            if ((error = shared_.openRoot(watched)) != 0) return Reach::Failed;
+            const Root& root = shared_.roots[watched];
+            const bool locked = look_ && look_->isLockedFolder(root.identity);
             stack_.push_back({watched, root.fd, root.identity, locked});
-            if (keeper_ != nullptr) keeper_->beginFolder(root.fd);
+            if (look_) look_->beginFolder(root.fd);
             if (!checkWay(true)) return Reach::Skipped;
         }
         down_.clear();
@@ -311,11 +358,11 @@ private:
         while (stack_.size() > keep)
             if (!pop()) return stack_.empty() ? Reach::Skipped : moveTo(target, error);
         for (auto it = down_.rbegin(); it != down_.rend(); ++it) {
-            if (tree_.nodes[*it].movedOut) return Reach::Skipped;
+            if (state(*it).movedOut.load()) return Reach::Skipped;
             if ((error = push(*it)) != 0) return Reach::Failed;
             if (!checkWay(true)) return Reach::Skipped;
         }
-        if (moved && keeper_ != nullptr) keeper_->beginFolder(stack_.back().fd);
+        if (moved && look_) look_->beginFolder(stack_.back().fd);
         if (stepsSinceCheck_ >= CheckEvery || Clock::now() - lastCheck_ >= CheckInterval) {
             if (!checkWay(false)) return Reach::Skipped;
         }
@@ -324,7 +371,8 @@ private:
 
     int push(std::uint32_t node)
     {
-        WalkTree::Node& info = tree_.nodes[node];
+        const WalkTree::Node& info = tree_.nodes[node];
+        NodeState& known = state(node);
         const std::string name(info.name);
         const int parentFd = stack_.back().fd;
         int fd = ::openat(parentFd, name.c_str(), FolderFlags);
@@ -336,20 +384,22 @@ private:
         if (!IdentityAt(fd, "", identity)) refusal = errno;
         else if (!identity.sameMount(stack_.front().identity))
             refusal = RefusedOtherMount;
-        else if (forbidden_.holds(identity))
+        else if (shared_.forbidden.holds(identity))
             refusal = RefusedReplaced;
-        else if (info.entered && !identity.sameFolder(info.identity))
+        else if (known.entry.load(std::memory_order_acquire) == NodeState::Entered &&
+                 !identity.sameFolder(known.identity))
             refusal = RefusedReplaced;
         if (refusal != 0) {
             ::close(fd);
             return refusal;
         }
-        if (!info.entered) {
-            info.entered = true;
-            info.identity = identity;
-            if (keeper_ != nullptr && keeper_->judgesAges()) info.changedNs = ChangedNs(fd);
+        std::uint8_t expected = NodeState::NotEntered;
+        if (known.entry.compare_exchange_strong(expected, NodeState::Entering, std::memory_order_acq_rel)) {
+            known.identity = identity;
+            if (shared_.keeper != nullptr && shared_.keeper->judgesAges()) known.changedNs = ChangedNs(fd);
+            known.entry.store(NodeState::Entered, std::memory_order_release);
         }
-        const bool locked = stack_.back().locked || (keeper_ != nullptr && keeper_->isLockedFolder(identity));
+        const bool locked = stack_.back().locked || (look_ && look_->isLockedFolder(identity));
         stack_.push_back({node, fd, identity, locked});
         if (++openCount_ > OpenLimit) {
             // The shallowest open one below the watched folder is closed: opened again through
@@ -363,7 +413,6 @@ private:
         }
         return 0;
     }
-
     // Leaves the deepest folder for the one above it. False when the one above could not be
     // opened again as the very folder it was (the stack is then cut above it).
     bool pop()
@@ -462,7 +511,7 @@ private:
         }
         // The watched folder itself.
         if (ok) {
-            const Root& root = roots_[tree_.nodes[stack_.front().node].watched];
+            const Root& root = shared_.roots[tree_.nodes[stack_.front().node].watched];
             if (root.parentFd >= 0 && !root.name.empty()) {
                 const bool there = IdentityAt(root.parentFd, root.name.c_str(), identity);
                 if ((there && !identity.sameFolder(root.identity)) || (!there && errno == ENOENT)) ok = cutAt(0);
@@ -482,12 +531,11 @@ private:
         return false;
     }
 
+    // Once, whichever walk finds it first.
     void reportMovedOut(std::uint32_t node)
     {
-        WalkTree::Node& info = tree_.nodes[node];
-        if (info.movedOut) return;
-        info.movedOut = true;
-        failures_.push_back({tree_.pathOf(node), RefusedMovedOut});
+        if (state(node).movedOut.exchange(true)) return;
+        failures_.push_back({place_, {tree_.pathOf(node), RefusedMovedOut}});
     }
 
     void countStep() { ++stepsSinceCheck_; }
@@ -495,31 +543,36 @@ private:
     // An entry of folder stays: so do that folder and each above it.
     void keepUpFrom(std::uint32_t node)
     {
-        for (std::uint32_t n = node; n != None && !tree_.nodes[n].kept; n = tree_.nodes[n].parent)
-            tree_.nodes[n].kept = true;
+        for (std::uint32_t n = node; n != None && !state(n).kept.exchange(true); n = tree_.nodes[n].parent) {
+        }
     }
 
-    // Gives the folder u+wx when the user owns it and lacks one of them, recording its mode.
+    // Gives the folder u+wx when the user owns it and lacks one of them, recording its mode. True
+    // as well when this clear changed it already (another walk, maybe, while this one's removal
+    // was refused): a try more is worth it.
     bool makeWritable(const Level& level)
     {
+        const std::lock_guard lock(shared_.modesLock);
+        NodeState& known = state(level.node);
+        if (known.modeChanged) return true;
         struct stat st {};
         if (level.fd < 0 || ::fstat(level.fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
             return false;
         constexpr mode_t wanted = S_IWUSR | S_IXUSR;
         if ((st.st_mode & wanted) == wanted) return false;
         if (::fchmod(level.fd, (st.st_mode & 07777) | wanted) != 0) return false;
-        Root& root = roots_[tree_.nodes[level.node].watched];
+        known.modeChanged = true;
+        Root& root = shared_.roots[tree_.nodes[level.node].watched];
         root.changedModes.push_back(
             {tree_.relativeOf(level.node), level.identity, static_cast<mode_t>(st.st_mode & 07777)});
         return true;
     }
 
-    WalkTree& tree_;
-    const std::vector<ScannedFolder>& watched_;
-    std::vector<Root> roots_;
-    ClearKeeper* keeper_;
-    std::vector<ClearFailure>& failures_;
-    ForbiddenFolders forbidden_;
+    ClearShared& shared_;
+    const WalkTree& tree_;
+    std::vector<PlacedFailure>& failures_;
+    std::optional<ClearKeeper::Look> look_;
+    std::uint64_t place_ = 0;
     std::vector<Level> stack_;
     std::vector<std::uint32_t> down_;
     std::size_t openCount_ = 0;  // below the watched folder
@@ -528,51 +581,209 @@ private:
     Clock::duration lastCheckCost_{};
 };
 
+// The found entries in the order the clear takes them (the files from the last to the first,
+// then the folders so), each resolved to its walk nodes beforehand: the walks share the tree
+// read-only.
+class ClearOrder final {
+public:
+    static constexpr std::uint32_t NotAFolder = None - 2;  // in the folders' list, yet no folder
+
+    ClearOrder(WalkTree& tree, const FoundPaths& folders, const FoundPaths& files, ClearProgress* progress)
+        : folders_(folders), files_(files), progress_(progress), fileFolder_(files.size()), folderNode_(folders.size())
+    {
+        std::unordered_map<FoundPaths::Node, std::uint32_t> folderMemo;
+        std::unordered_map<FoundPaths::Node, std::uint32_t> fileMemo;
+        auto& filesMemo = files.sharesTreeWith(folders) ? folderMemo : fileMemo;
+        for (std::size_t i = files.size(); i-- > 0;)
+            fileFolder_[i] = tree.resolve(files, filesMemo, files.folderNodeOf(i));
+        for (std::size_t i = folders.size(); i-- > 0;)
+            folderNode_[i] =
+                folders.isFolderEntry(i) ? tree.resolve(folders, folderMemo, folders.nodeOf(i)) : NotAFolder;
+    }
+
+    std::size_t size() const { return files_.size() + folders_.size(); }
+    bool isFile(std::size_t place) const { return place < files_.size(); }
+    std::size_t fileAt(std::size_t place) const { return files_.size() - 1 - place; }
+    std::size_t folderAt(std::size_t place) const { return size() - 1 - place; }
+    // The walk node of a file's folder, or of a folder itself (Outside, NotAFolder).
+    std::uint32_t nodeAt(std::size_t place) const
+    {
+        return isFile(place) ? fileFolder_[fileAt(place)] : folderNode_[folderAt(place)];
+    }
+
+    // Tries the entry at that place with walk, adding its failure to failures. False when the
+    // clear is to stop before it.
+    bool tryAt(Walk& walk, const WalkTree& tree, std::size_t place, std::vector<PlacedFailure>& failures) const
+    {
+        if (progress_ != nullptr && progress_->stop.stop_requested()) return false;
+        // A folder found moved out on the way comes before the entry's own failure.
+        const std::uint64_t before = std::uint64_t{place} * 2;
+        walk.placeAt(before);
+        const FoundPaths& list = isFile(place) ? files_ : folders_;
+        const std::size_t index = isFile(place) ? fileAt(place) : folderAt(place);
+        const std::uint32_t node = nodeAt(place);
+        if (node == NotAFolder) {
+            failures.push_back({before + 1, {list[index], EINVAL}});
+            return true;
+        }
+        std::uint32_t folder = node;
+        std::uint32_t own = None;
+        if (!isFile(place)) {
+            if (node != Outside && tree.nodes[node].parent == None) {
+                count(false);
+                return true;  // a watched folder is never removed
+            }
+            own = node;
+            folder = node == Outside ? Outside : tree.nodes[node].parent;
+        }
+        std::string_view name = list.nameOf(index);
+        if (!isFile(place)) name.remove_suffix(1);
+        bool left = false;
+        const int error = walk.remove(folder, name, !isFile(place), own, left);
+        if (error != 0) failures.push_back({before + 1, {list[index], error}});
+        count(error == 0 && !left);
+        return true;
+    }
+
+private:
+    void count(bool removed) const
+    {
+        if (progress_ == nullptr) return;
+        if (removed) progress_->removed.fetch_add(1, std::memory_order_relaxed);
+        progress_->done.fetch_add(1, std::memory_order_relaxed);
+    }
+
+    const FoundPaths& folders_;
+    const FoundPaths& files_;
+    ClearProgress* progress_;
+    std::vector<std::uint32_t> fileFolder_;
+    std::vector<std::uint32_t> folderNode_;
+};
+
+// Below this many entries the clear takes a few milliseconds on one thread, and the others'
+// start and the split save little (scratchwell-bench-clear: 8 threads take 0.5 of one thread's
+// time from 1,000 entries on, on disk and on tmpfs alike, 0.85 at 500).
+constexpr std::size_t ParallelFrom = 1000;
+constexpr std::size_t MostThreads = 8;
+
+// The threads for a clear: as asked, or (0) one a core this process may run on, at most
+// MostThreads, and one for a small tree; never more than the descriptor limit has room for.
+std::size_t ThreadsFor(std::size_t asked, std::size_t entries)
+{
+    std::size_t threads = asked;
+    if (threads == 0) {
+        cpu_set_t cores;
+        CPU_ZERO(&cores);
+        const int usable = ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 1;
+        threads = entries < ParallelFrom ? 1 : std::min<std::size_t>(static_cast<std::size_t>(usable), MostThreads);
+    }
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        // Half the descriptors for the walks, each holding OpenLimit and a few besides.
+        const std::size_t room = static_cast<std::size_t>(limit.rlim_cur) / 2 / (OpenLimit + 8);
+        threads = std::min(threads, std::max<std::size_t>(room, 1));
+    }
+    return std::max<std::size_t>(threads, 1);
+}
+
+// The places each task removes, each task's in the clear's order, and the tasks largest first.
+struct TaskPlaces {
+    std::vector<std::uint32_t> places;
+    std::vector<std::size_t> begin;  // task t's places are [begin[t], begin[t + 1])
+    std::vector<std::uint32_t> order;
+};
+
+std::uint32_t TaskAt(const ClearSplit& split, const ClearOrder& order, std::size_t place)
+{
+    const std::uint32_t node = order.nodeAt(place);
+    if (node == Outside || node == ClearOrder::NotAFolder) return ClearSplit::OnCaller;
+    return order.isFile(place) ? split.filesTask[node] : split.folderTask[node];
+}
+
+TaskPlaces PlaceTasks(const ClearSplit& split, const ClearOrder& order)
+{
+    TaskPlaces tasks;
+    tasks.begin.assign(split.tasks + 1, 0);
+    for (std::size_t place = 0; place < order.size(); ++place)
+        if (const std::uint32_t task = TaskAt(split, order, place); task != ClearSplit::OnCaller)
+            ++tasks.begin[task + 1];
+    for (std::size_t t = 0; t < split.tasks; ++t) tasks.begin[t + 1] += tasks.begin[t];
+    tasks.places.resize(tasks.begin.back());
+    std::vector<std::size_t> next(tasks.begin.begin(), tasks.begin.end() - 1);
+    for (std::size_t place = 0; place < order.size(); ++place)
+        if (const std::uint32_t task = TaskAt(split, order, place); task != ClearSplit::OnCaller)
+            tasks.places[next[task]++] = static_cast<std::uint32_t>(place);
+    for (std::uint32_t t = 0; t < split.tasks; ++t)
+        if (tasks.begin[t + 1] > tasks.begin[t]) tasks.order.push_back(t);
+    const auto size = [&](std::uint32_t t) { return tasks.begin[t + 1] - tasks.begin[t]; };
+    std::stable_sort(tasks.order.begin(), tasks.order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return size(a) > size(b); });
+    return tasks;
+}
+
+ClearSplit SplitTree(const WalkTree& tree, const ClearOrder& order, std::size_t threads)
+{
+    const std::size_t count = tree.nodes.size();
+    std::vector<std::uint32_t> parents(count), files(count, 0), folders(count, 0);
+    for (std::size_t n = 0; n < count; ++n)
+        parents[n] = tree.nodes[n].parent == None ? ClearSplit::NoParent : tree.nodes[n].parent;
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        const std::uint32_t node = order.nodeAt(place);
+        if (node == Outside || node == ClearOrder::NotAFolder) continue;
+        ++(order.isFile(place) ? files : folders)[node];
+    }
+    return SplitForThreads(parents, files, folders, threads);
+}
+
 }  // namespace
 
 std::vector<ClearFailure> ClearFoundEntries(const std::vector<ScannedFolder>& watched, const FoundPaths& foundFolders,
-                                            const FoundPaths& foundFiles, ClearKeeper* keeper, ClearProgress* progress)
+                                            const FoundPaths& foundFiles, ClearKeeper* keeper, ClearProgress* progress,
+                                            std::size_t threads)
 {
     std::vector<ClearFailure> failures;
     for (const ScannedFolder& folder : watched)
         if (folder.refusal < 0) failures.push_back({folder.path, folder.refusal});
     WalkTree tree(watched);
-    std::unordered_map<FoundPaths::Node, std::uint32_t> folderMemo;
-    std::unordered_map<FoundPaths::Node, std::uint32_t> fileMemo;
-    auto& filesMemo = foundFiles.sharesTreeWith(foundFolders) ? folderMemo : fileMemo;
-    Walk walk(tree, watched, keeper, failures);
-    // False when the clear is to stop before the next entry.
-    auto tryRemove = [&](const FoundPaths& list, std::size_t i, std::uint32_t folder, bool isFolder,
-                         std::uint32_t own) {
-        if (progress != nullptr && progress->stop.stop_requested()) return false;
-        bool left = false;
-        const int error = walk.remove(folder, list.nameOf(i).substr(0, list.nameOf(i).size() - (isFolder ? 1 : 0)),
-                                      isFolder, own, left);
-        if (error != 0) failures.push_back({list[i], error});
-        if (progress != nullptr) {
-            if (error == 0 && !left) progress->removed.fetch_add(1, std::memory_order_relaxed);
-            progress->done.fetch_add(1, std::memory_order_relaxed);
+    const ClearOrder order(tree, foundFolders, foundFiles, progress);
+    if (order.size() >= std::numeric_limits<std::uint32_t>::max() / 2) threads = 1;
+    threads = ThreadsFor(threads, order.size());
+
+    std::vector<std::vector<PlacedFailure>> placed(threads + 1);
+    {
+        ClearShared shared(tree, watched, keeper);
+        ClearSplit split;
+        bool stopped = false;
+        if (threads > 1) {
+            split = SplitTree(tree, order, threads);
+            const TaskPlaces tasks = PlaceTasks(split, order);
+            std::atomic<std::size_t> nextTask{0};
+            RunPieces(
+                threads, threads,
+                [&](std::size_t piece) {
+                    Walk walk(shared, placed[piece]);
+                    for (std::size_t t = nextTask++; t < tasks.order.size(); t = nextTask++) {
+                        const std::uint32_t task = tasks.order[t];
+                        for (std::size_t p = tasks.begin[task]; p < tasks.begin[task + 1]; ++p)
+                            if (!order.tryAt(walk, tree, tasks.places[p], placed[piece])) return;
+                    }
+                },
+                progress != nullptr ? progress->stop : std::stop_token());
+            stopped = progress != nullptr && progress->stop.stop_requested();
         }
-        return true;
-    };
-    for (std::size_t i = foundFiles.size(); i-- > 0;) {
-        const std::uint32_t folder = tree.resolve(foundFiles, filesMemo, foundFiles.folderNodeOf(i));
-        if (!tryRemove(foundFiles, i, folder, false, None)) return failures;
+        // What lies above the tasks' subtrees, once they are done; everything with one thread.
+        Walk walk(shared, placed[threads]);
+        for (std::size_t place = 0; !stopped && place < order.size(); ++place) {
+            if (threads > 1 && TaskAt(split, order, place) != ClearSplit::OnCaller) continue;
+            if (!order.tryAt(walk, tree, place, placed[threads])) break;
+        }
     }
-    for (std::size_t i = foundFolders.size(); i-- > 0;) {
-        if (!foundFolders.isFolderEntry(i)) {
-            if (progress != nullptr && progress->stop.stop_requested()) return failures;
-            failures.push_back({foundFolders[i], EINVAL});
-            continue;
-        }
-        const std::uint32_t own = tree.resolve(foundFolders, folderMemo, foundFolders.nodeOf(i));
-        if (own != Outside && tree.nodes[own].parent == None) {
-            if (progress != nullptr) progress->done.fetch_add(1, std::memory_order_relaxed);
-            continue;  // a watched folder is never removed
-        }
-        const std::uint32_t folder = own == Outside ? Outside : tree.nodes[own].parent;
-        if (!tryRemove(foundFolders, i, folder, true, own)) return failures;
-    }
+    std::vector<PlacedFailure> all;
+    for (auto& some : placed) std::move(some.begin(), some.end(), std::back_inserter(all));
+    std::stable_sort(all.begin(), all.end(),
+                     [](const PlacedFailure& a, const PlacedFailure& b) { return a.place < b.place; });
+    failures.reserve(failures.size() + all.size());
+    for (PlacedFailure& f : all) failures.push_back(std::move(f.failure));
     return failures;
 }
 

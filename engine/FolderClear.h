@@ -48,9 +48,16 @@ struct ClearProgress {
 // below a locked folder) is left in place silently, neither removed nor a failure.
 //
 // With progress, each entry tried is counted there, and a stop request on its token ends the
-// clear after the entry being removed; the entries not tried are not failures.
+// clear after the entry being removed (on every thread); the entries not tried are not failures.
+//
+// Removals in different folders do not wait for each other in the kernel: the tree is shared out
+// among threads (threads: 0 for one a core, at most 8, and one for a small tree) in disjoint
+// subtrees, each walked as above with a stack of its own and in the same order within it; a
+// folder above them is removed once every thread working below it is done. What is removed,
+// left and reported is the same as on one thread, and the failures come in the order one
+// thread would have met them.
 std::vector<ClearFailure> ClearFoundEntries(const std::vector<ScannedFolder>& watched, const FoundPaths& foundFolders,
                                             const FoundPaths& foundFiles, ClearKeeper* keeper = nullptr,
-                                            ClearProgress* progress = nullptr);
+                                            ClearProgress* progress = nullptr, std::size_t threads = 0);
 
 }  // namespace scratchwell

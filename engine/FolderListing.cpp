@@ -27,51 +27,48 @@ std::size_t NameBytes(const FolderListing& listing)
 bool KeptListing::Fits(const FolderListing& listing)
 {
     constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max() / 2;  // the offsets' room
-    return listing.items.size() <= most && NameBytes(listing) <= most;
+    return listing.items.size() <= most && NameBytes(listing) <= std::min(most, NameStore::LargestRun);
 }
 
-KeptListing::KeptListing(const FolderListing& listing)
+KeptListing::KeptListing(const FolderListing& listing, NameStore& names)
 {
     const std::size_t bytes = NameBytes(listing);
     count_ = static_cast<std::uint32_t>(listing.items.size());
     nameBytes_ = static_cast<std::uint32_t>(bytes);
-    const std::size_t units = count_ + (count_ * sizeof(std::uint32_t) + nameBytes_ + 7) / 8;
-    if (units == 0) return;
+    if (count_ == 0) return;
+    const std::size_t units = 1 + count_ + (count_ * sizeof(std::uint32_t) + 7) / 8;
     block_ = std::make_unique_for_overwrite<std::uint64_t[]>(units);
-    auto* offsets = reinterpret_cast<std::uint32_t*>(block_.get() + count_);
-    char* names = reinterpret_cast<char*>(offsets + count_);
+    auto* offsets = reinterpret_cast<std::uint32_t*>(block_.get() + 1 + count_);
+    NameStore::Position place = NameStore::NoPosition;
+    char* text = names.appendRun(bytes, place);
+    block_[0] = place;
     std::uint32_t at = 0;
     for (std::size_t i = 0; i < count_; ++i) {
         const FolderListing::Item& item = listing.items[i];
-        block_[i] = item.inode;
+        block_[1 + i] = item.inode;
         offsets[i] = (at << 1) | (item.folder() ? 1 : 0);
-        std::memcpy(names + at, listing.names.data() + item.offset(), item.length());
+        std::memcpy(text + at, listing.names.data() + item.offset(), item.length());
         at += static_cast<std::uint32_t>(item.length());
     }
 }
 
 const std::uint32_t* KeptListing::offsets() const
 {
-    return reinterpret_cast<const std::uint32_t*>(block_.get() + count_);
-}
-
-const char* KeptListing::names() const
-{
-    return reinterpret_cast<const char*>(offsets() + count_);
+    return reinterpret_cast<const std::uint32_t*>(block_.get() + 1 + count_);
 }
 
 ino_t KeptListing::inode(std::size_t index) const
 {
-    return static_cast<ino_t>(block_[index]);
+    return static_cast<ino_t>(block_[1 + index]);
 }
 
-void KeptListing::restore(FolderListing& listing) const
+void KeptListing::restore(FolderListing& listing, const NameStore& names) const
 {
     listing.items.clear();
     listing.names.clear();
     listing.error = 0;  // only whole listings are kept
     if (count_ == 0) return;
-    listing.names.assign(names(), nameBytes_);
+    listing.names.assign(names.at(block_[0]), nameBytes_);
     listing.items.reserve(count_);
     const std::uint32_t* offset = offsets();
     for (std::size_t i = 0; i < count_; ++i) {
@@ -79,6 +76,15 @@ void KeptListing::restore(FolderListing& listing) const
         const std::size_t end = i + 1 < count_ ? offset[i + 1] >> 1 : nameBytes_;
         listing.items.emplace_back(start, end - start, inode(i), (offset[i] & 1) != 0);
     }
+}
+
+void KeptListing::moveNames(const NameStore& from, NameStore& to)
+{
+    if (count_ == 0) return;
+    NameStore::Position moved = NameStore::NoPosition;
+    char* text = to.appendRun(nameBytes_, moved);
+    std::memcpy(text, from.at(block_[0]), nameBytes_);
+    block_[0] = moved;
 }
 
 void ReadFolderListing(int fd, FolderListing& listing)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "NameBlocks.h"
+
 #include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
@@ -39,26 +41,34 @@ struct FolderListing {
 };
 
 // A listing as a scan cache keeps it, for every folder of a tree: one block of bytes with
-// each entry's inode, then each entry's name offset (its lowest bit: a folder), then the names
-// in the listing's order, so that a name ends where the next one starts (12 bytes and the name
-// an entry, where a FolderListing needs 16 bytes and the name in two blocks).
+// each entry's inode, then each entry's name offset (its lowest bit: a folder); the names stand
+// in a NameStore, one after another in the listing's order, so that a name ends where the next
+// one starts, and the found lists share them (12 bytes an entry beside the name, which the
+// lists hold anyway, where a FolderListing needs 16 bytes and the name in two blocks).
 class KeptListing {
 public:
     KeptListing() = default;
-    // listing must fit: at most 2 GiB of names and as many entries.
-    explicit KeptListing(const FolderListing& listing);
+    // listing must fit: at most 2 GiB of names and as many entries. Its names are written
+    // into names.
+    KeptListing(const FolderListing& listing, NameStore& names);
     static bool Fits(const FolderListing& listing);
 
     std::size_t size() const { return count_; }
+    std::size_t nameBytes() const { return nameBytes_; }
     ino_t inode(std::size_t index) const;
-    // Writes the listing into listing (replacing what it held).
-    void restore(FolderListing& listing) const;
+    // Where the names stand in the store they were written into.
+    NameStore::Position namesAt() const { return count_ == 0 ? NameStore::NoPosition : block_[0]; }
+    // Writes the listing into listing (replacing what it held); names is the store, or a fork of it.
+    void restore(FolderListing& listing, const NameStore& names) const;
+    // Writes the names again, from the store from into to (which then holds them alone).
+    void moveNames(const NameStore& from, NameStore& to);
 
 private:
     const std::uint32_t* offsets() const;
-    const char* names() const;
 
-    std::unique_ptr<std::uint64_t[]> block_;  // 8-byte units, so that the inodes are aligned
+    // 8-byte units: where the names stand, then the inodes (so that they are aligned), then
+    // the offsets. A tree has one of these for each folder, so the place is in the block.
+    std::unique_ptr<std::uint64_t[]> block_;
     std::uint32_t count_ = 0;
     std::uint32_t nameBytes_ = 0;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 namespace scratchwell {
@@ -106,6 +107,9 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
                                    : cache_ != nullptr
                                        ? cache_->listingRead(relative(path), ahead->stamp, ahead->listing)
                                        : ahead->listing;
+    // The listing's names in the cache's store, one after another in the listing's order, when
+    // the cache kept them there: the lists' entries then take them from there.
+    NameStore::Position placed = sharedNames_ ? cache_->lastPlaced() : NameStore::NoPosition;
     // A listing cut short by a read error: what was read is listed, and the folder is named.
     if (listing.error != 0) unlisted_.push_back({path, listing.error});
     if (keeper_ != nullptr) {
@@ -119,7 +123,7 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
         return keeper_ != nullptr ? keeper_->judge(path, node, name, item.inode, item.folder())
                                   : ScanKeeper::Verdict::List;
     };
-    KeptFiles kept{0, 0, 0, true, keptAges_.size(), node};
+    KeptFiles kept{keptPlaces_.size(), 0, node, true};
     // The ages the readers read, when they read this very listing (a cache may hand back
     // another it holds); the others are read once the walk is done.
     const bool agesRead = ageRule_ != nullptr && ahead != nullptr && ahead->ages.size() == listing.items.size() &&
@@ -158,6 +162,8 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
     for (std::size_t index = 0; index < listing.items.size(); ++index) {
         const FolderListing::Item& item = listing.items[index];
         const std::string_view name = listing.name(item);
+        const NameStore::Position at = placed;
+        if (placed != NameStore::NoPosition) placed += name.size();
         if (item.folder()) {
             const std::size_t ordinal = folderItem++;
             // A folder that stays but not with its contents is still found, and searched; the
@@ -171,11 +177,11 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
         } else if (exclusions_.excludes(name)) {
             if (keeper_ != nullptr) keeper_->excluded(path, name);
         } else if (verdict(item, name) != ScanKeeper::Verdict::Keep) {
-            const std::uint64_t position = keptNames_.append(name);
-            if (kept.count == 0) kept.offset = position;
+            keptPlaces_.push_back(at != NameStore::NoPosition ? FoundPaths::PlaceOf(at, name.size())
+                                                              : foundFolders->placeName(name));
             if (ageRule_ != nullptr) keptAges_.push_back(ageOf(index, name));
+            if (kept.count == UINT32_MAX) throw std::length_error("more files in a folder than a scan can list");
             ++kept.count;
-            kept.bytes += name.size();
         }
     }
     keptCount_ += kept.count;
@@ -187,6 +193,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
     EnsureTrailingSlash(path);
     watchedLength_ = path.size();
     folders_ = &foundFolders;
+    sharedNames_ = cache_ != nullptr && foundFolders.usesNames(cache_->names());
     if (!IdentityAt(root, "", top_)) {
         if (cache_ != nullptr) cache_->unsure();
         return;
@@ -251,7 +258,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                     if (early->error != 0) {
                         unlisted_.push_back({folder, early->error});
                         if (cache_ != nullptr) cache_->unopened(root, relative(folder), early->error, folder);
-                        keep(position, {0, 0, 0, true, 0, foundFolders.nodeOf(position)});
+                        keep(position, {0, 0, foundFolders.nodeOf(position), true});
                         continue;
                     }
                     before = foundFolders.size();
@@ -267,7 +274,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                 unlisted_.push_back({folder, errno});
                 if (cache_ != nullptr) cache_->unopened(root, relative(folder), errno, folder);
                 // Cannot be listed: no files, and nothing below it is found.
-                keep(position, {0, 0, 0, true, 0, foundFolders.nodeOf(position)});
+                keep(position, {0, 0, foundFolders.nodeOf(position), true});
                 continue;
             }
             before = foundFolders.size();
@@ -281,28 +288,20 @@ void FolderScan::handOut(KeptFiles& kept, std::string_view path, FoundPaths& fou
 {
     if (!kept.pending) return;  // never listed, or handed out already
     kept.pending = false;
-    std::uint64_t position = kept.offset;
-    const bool byNode = folders_ != nullptr && foundFiles.sharesTreeWith(*folders_);
+    const bool byNode = foundFiles.sharesTreeWith(*folders_);
     for (std::size_t n = 0; n < kept.count; ++n) {
-        const std::string_view name = keptNames_.at(position);
-        if (byNode) foundFiles.pushFile(kept.node, name);
+        const FoundPaths::NamePlace place = keptPlaces_[kept.first + n];
+        if (byNode) foundFiles.pushPlacedFile(kept.node, place);
         else
-            foundFiles.push_back(path, name);
-        if (ageRule_ != nullptr) ages_.files.push_back(keptAges_[kept.firstAge + n]);
-        position = keptNames_.next(position, name);
+            foundFiles.push_back(path, folders_->placedName(place));
+        if (ageRule_ != nullptr) ages_.files.push_back(keptAges_[kept.first + n]);
     }
     keptCount_ -= kept.count;
 }
 
 void FolderScan::reserveKept(FoundPaths& foundFiles) const
 {
-    std::size_t text = 0;
-    const auto add = [&](const KeptFiles& kept) {
-        if (kept.pending) text += kept.bytes;
-    };
-    for (const auto& [top, kept] : keptTops_) add(kept);
-    for (const KeptFiles& kept : keptBelow_) add(kept);
-    foundFiles.reserveMore(keptCount_, text, 0);
+    foundFiles.reserveMore(keptCount_, 0, 0);  // the names are in place already
 }
 
 void FolderScan::ListFiles(std::string& path, FoundPaths& foundFiles)
@@ -382,7 +381,10 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
         }
     }
 
-    foundFolders.clear();
+    // The lists write their names where the cache keeps its listings' names: each held once.
+    if (cache != nullptr) foundFolders.useNames(cache->beginNames());
+    else
+        foundFolders.clear();
     foundFiles.shareTreeWith(foundFolders);
     ScanKeeper keeper(keep, kept);
     // Never entered either: the home folder, the folders above it and the system folders, met
@@ -405,6 +407,7 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
     scan.reserveKept(foundFiles);
     const std::size_t count = foundFolders.size();
     for (std::size_t k = 0; k < count; ++k) scan.ListFilesAt(k, foundFiles);
+    scan.dropKept();
     // The watched folders stay open until what stays has been read relative to them.
     if (stop.stop_requested()) throw ScanStopped{};
     std::vector<OpenRoot> roots;

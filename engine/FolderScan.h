@@ -5,13 +5,14 @@
 #include "FolderChain.h"
 #include "FolderListing.h"
 #include "FoundPaths.h"
-#include "NameBlocks.h"
 #include "ScanCache.h"
 #include "ScanKeeper.h"
 #include "TreeReadAhead.h"
 #include "WatchedFolder.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stop_token>
@@ -91,16 +92,23 @@ public:
         int error;
     };
     std::vector<UnlistedFolder> takeUnlisted() { return std::exchange(unlisted_, {}); }
+    // Forgets where the files of each folder stand, once the lists are made: the scan's end
+    // (judging what stays, the cache's record) comes without them.
+    void dropKept()
+    {
+        keptPlaces_ = {};
+        keptBelow_ = {};
+        keptAges_ = {};
+    }
 
 private:
-    // Where the non-excluded file names of a listed folder stand in keptNames_.
+    // Where the places of the non-excluded file names of a listed folder stand in keptPlaces_
+    // (and their age reasons in keptAges_, which grows with it). One for each folder of a tree.
     struct KeptFiles {
-        std::uint64_t offset = 0;  // of the first name
-        std::size_t count = 0;
-        std::size_t bytes = 0;                       // of the names, without their NULs
-        bool pending = false;                        // listed, and not handed out yet
-        std::size_t firstAge = 0;                    // where their age reasons begin in keptAges_
+        std::size_t first = 0;  // of the first name
+        std::uint32_t count = 0;
         FoundPaths::Node node = FoundPaths::NoNode;  // the folder's, in the folders' list
+        bool pending = false;                        // listed, and not handed out yet
     };
 
     const FolderListing& read(int fd, const std::string& path);
@@ -133,15 +141,16 @@ private:
     std::size_t watchedLength_ = 0;  // of its path
     FolderListing listing_;          // reused for every folder read without a cache
     std::vector<char> entered_;      // reused: which folders of the listing at hand are entered
-    // The file names of every folder listed: a scan holds those of the whole tree until the
-    // lists are made.
-    NameBlocks keptNames_;
+    // Where the file names of every folder listed stand in the lists' names (written there as
+    // each folder is listed, or by the cache that shares them), until the lists are made.
+    std::deque<FoundPaths::NamePlace> keptPlaces_;
+    bool sharedNames_ = false;                                 // the cache's listings' names are the lists' names
     const KeepRule* ageRule_ = nullptr;                        // the keeper's, when it judges ages
-    std::vector<KeepReason> keptAges_;                         // with it: one per name in keptNames_
+    std::vector<KeepReason> keptAges_;                         // with it: one per name in keptPlaces_
     AgeReasons ages_;                                          // with it: those of the lists so far
     std::vector<std::pair<std::string, KeptFiles>> keptTops_;  // the watched folders, by path
-    std::vector<KeptFiles> keptBelow_;                         // the folders below, by position in the folders' list
-    const FoundPaths* folders_ = nullptr;                      // that list
+    std::deque<KeptFiles> keptBelow_;      // the folders below, by position in the folders' list (grows without copies)
+    const FoundPaths* folders_ = nullptr;  // that list
     std::size_t keptCount_ = 0;
     std::vector<UnlistedFolder> unlisted_;
     std::stop_token stop_;

@@ -26,16 +26,19 @@ FoundPaths::Data& FoundPaths::own(bool withTree)
     } else if (data_.use_count() > 1) {
         data_ = std::make_shared<Data>(*data_);  // the others keep what they share
     }
-    if (withTree && data_->tree.use_count() > 1) data_->tree = std::make_shared<Tree>(*data_->tree);
+    if (withTree && data_->tree.use_count() > 1) {
+        auto copy = std::make_shared<Tree>();
+        copy->names = data_->tree->names->fork();
+        copy->nodes = data_->tree->nodes;
+        data_->tree = std::move(copy);
+    }
     return *data_;
 }
 
 std::uint64_t FoundPaths::Tree::addName(std::string_view name)
 {
     if (name.size() > LongestName) throw std::length_error("a name longer than a list can hold");
-    const std::uint64_t place = static_cast<std::uint64_t>(text.size()) << LengthBits | name.size();
-    text.append(name);
-    return place;
+    return PlaceOf(names->append(name), name.size());
 }
 
 FoundPaths::Node FoundPaths::Tree::addNode(Node parent, std::uint64_t name)
@@ -86,6 +89,18 @@ void FoundPaths::pushFile(Node folder, std::string_view name)
         return;
     }
     data.entries.emplace_back(folder, data.tree->addName(name));
+}
+
+FoundPaths::NamePlace FoundPaths::placeName(std::string_view name)
+{
+    return own().tree->addName(name);
+}
+
+void FoundPaths::useNames(std::shared_ptr<NameStore> names)
+{
+    data_ = std::make_shared<Data>();
+    data_->tree = std::make_shared<Tree>();
+    data_->tree->names = std::move(names);
 }
 
 void FoundPaths::shareTreeWith(FoundPaths& other)
@@ -178,7 +193,7 @@ void FoundPaths::reserveMore(std::size_t entries, std::size_t textBytes, std::si
 {
     Data& data = own();
     data.entries.reserve(data.entries.size() + entries);
-    data.tree->text.reserve(data.tree->text.size() + textBytes);
+    (void)textBytes;  // the names' blocks grow without copying what they hold
     data.tree->nodes.reserve(data.tree->nodes.size() + folders);
 }
 
@@ -192,7 +207,7 @@ void FoundPaths::shrink_to_fit()
     if (empty()) return;
     Data& data = own();
     data.entries.shrink_to_fit();
-    data.tree->text.shrink_to_fit();
+    data.tree->names->trim();
     data.tree->nodes.shrink_to_fit();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "NameBlocks.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -17,7 +19,8 @@ namespace scratchwell {
 // whatever the depth; a path is built only when it is read. A folder entry (its name ends with
 // "/") is the node of that folder itself. The nodes may be shared by several lists: a scan's
 // folders and files use one tree. Copies share everything until one of them changes (a copy
-// handed to a worker costs nothing), and may be read on several threads.
+// handed to a worker costs nothing), and may be read on several threads. The names stand in a
+// NameStore, which a scan cache may share: its listings' names are then the lists' names too.
 class FoundPaths final {
 public:
     using Node = std::uint32_t;
@@ -42,6 +45,22 @@ public:
     Node pushFolder(Node parent, std::string_view name);
     // Appends the file name in the folder of that node.
     void pushFile(Node folder, std::string_view name);
+    // A name written into the tree's names and not yet in any entry, for pushPlacedFile: a
+    // scan writes its file names as it lists them and makes their entries later, in order.
+    using NamePlace = std::uint64_t;
+    NamePlace placeName(std::string_view name);
+    // The place of length bytes at position of the tree's names (written there by another,
+    // such as a scan cache sharing them).
+    static NamePlace PlaceOf(NameStore::Position position, std::size_t length)
+    {
+        return position << LengthBits | length;
+    }
+    std::string_view placedName(NamePlace place) const { return tree().span(place); }
+    // Appends the file whose name is at place in the folder of that node.
+    void pushPlacedFile(Node folder, NamePlace place) { own().entries.emplace_back(folder, place); }
+    // Empties this list, which then writes its names into names (those of a scan cache).
+    void useNames(std::shared_ptr<NameStore> names);
+    bool usesNames(const NameStore* names) const { return data_ && data_->tree->names.get() == names; }
     // Makes this list use the other's tree (for the files of the folders found into it); this
     // list is emptied.
     void shareTreeWith(FoundPaths& other);
@@ -170,9 +189,9 @@ public:
     friend bool operator==(const FoundPaths& a, const FoundPaths& b);
 
 private:
-    // A name's offset in the tree's text in the upper 40 bits, its length in the lower 24; kept
-    // as two halves, so that an entry and a node take 12 bytes each.
-    static constexpr unsigned LengthBits = 24;
+    // A name's position in the tree's names in the upper 48 bits, its length in the lower 16;
+    // kept as two halves, so that an entry and a node take 12 bytes each.
+    static constexpr unsigned LengthBits = 16;
     static constexpr std::size_t LongestName = (std::size_t{1} << LengthBits) - 1;
     struct Packed {
         Packed() = default;
@@ -188,17 +207,17 @@ private:
     static_assert(sizeof(Packed) == 12);
     // The folder nodes (each its parent's index and its name) and the bytes of every name.
     struct Tree {
-        std::string text;
+        std::shared_ptr<NameStore> names = std::make_shared<NameStore>();
         std::vector<Packed> nodes;
         std::string_view span(std::uint64_t name) const
         {
-            return {text.data() + (name >> LengthBits), static_cast<std::size_t>(name & LongestName)};
+            return {names->at(name >> LengthBits), static_cast<std::size_t>(name & LongestName)};
         }
         std::string_view nodeName(Node node) const { return span(nodes[node].name()); }
-        // Appends name to text, and returns its packed place.
+        // Appends name to the names, and returns its packed place.
         std::uint64_t addName(std::string_view name);
         Node addNode(Node parent, std::uint64_t name);
-        std::size_t heldBytes() const { return text.capacity() + nodes.capacity() * sizeof(Packed); }
+        std::size_t heldBytes() const { return names->usedBytes() + nodes.capacity() * sizeof(Packed); }
     };
     using Entry = Packed;
 

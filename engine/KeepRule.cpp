@@ -196,31 +196,45 @@ void ClearKeeper::rereadLoop()
     }
 }
 
-const ClearKeeper::Seen& ClearKeeper::seen()
+void ClearKeeper::count(KeepReason reason)
+{
+    if (reason == KeepReason::Newer) ++newer_;
+    else if (reason == KeepReason::Open || reason == KeepReason::Locked)
+        ++inUse_;
+}
+
+std::shared_ptr<const ClearKeeper::Seen> ClearKeeper::latest()
 {
     if (rereadFailed_) throw std::bad_alloc();
-    if (!seen_) {
+    std::call_once(firstRead_, [this] {
         readOnce();  // the first read before the first removal
         // Without a thread to be had the first read stands for the whole clear.
         std::vector<std::jthread> started = StartThreads(1, [this](std::stop_token) { rereadLoop(); });
         if (!started.empty()) rereader_ = std::move(started.front());
-    }
-    if (!seen_ || reads_.load(std::memory_order_acquire) != seenReads_) {
-        const std::lock_guard lock(mutex_);
-        seen_ = latest_;
-        seenReads_ = reads_.load();
+    });
+    const std::lock_guard lock(mutex_);
+    return latest_;
+}
+
+const ClearKeeper::Seen& ClearKeeper::Look::seen()
+{
+    if (keeper_.rereadFailed_) throw std::bad_alloc();
+    if (!seen_ || keeper_.reads_.load(std::memory_order_acquire) != seenReads_) {
+        // The count first: a read that lands meanwhile is taken up at the next question.
+        seenReads_ = keeper_.reads_.load(std::memory_order_acquire);
+        seen_ = keeper_.latest();
     }
     return *seen_;
 }
 
-bool ClearKeeper::isLockedFolder(const FolderIdentity& identity)
+bool ClearKeeper::Look::isLockedFolder(const FolderIdentity& identity)
 {
-    if (!keepOpen_) return false;
+    if (!keeper_.keepOpen_) return false;
     const Seen& now = seen();
     return !now.locked.empty() && now.locked.contains({identity.device, identity.inode});
 }
 
-void ClearKeeper::beginFolder(int fd)
+void ClearKeeper::Look::beginFolder(int fd)
 {
     folderFd_ = fd;
     inodes_.clear();
@@ -233,14 +247,14 @@ void ClearKeeper::beginFolder(int fd)
 
 // Whether anything open or locked may lie in the folder begun last, by what the reads so far
 // saw; when so, its names' inodes are listed once (the names keep their inodes whatever is read).
-void ClearKeeper::lookAgain()
+void ClearKeeper::Look::lookAgain()
 {
-    if (!keepOpen_) return;
+    if (!keeper_.keepOpen_) return;
     const Seen& now = seen();
     folderReads_ = seenReads_;
     mayHoldOpen_ = !folderKnown_ || !now.locked.empty() ||
                    std::find(now.openDevices.begin(), now.openDevices.end(), device_) != now.openDevices.end();
-    if (!mayHoldOpen_ || listed_ || ages_.needsTimes()) return;
+    if (!mayHoldOpen_ || listed_ || keeper_.ages_.needsTimes()) return;
     listed_ = true;
     const int listing = ::openat(folderFd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return;
@@ -253,34 +267,35 @@ void ClearKeeper::lookAgain()
     ::closedir(dir);
 }
 
-KeepReason ClearKeeper::reason(int fd, const char* name, bool folder, std::int64_t changedNs)
+KeepReason ClearKeeper::Look::reason(int fd, const char* name, bool folder, std::int64_t changedNs)
 {
-    if (!active()) return KeepReason::None;
+    if (!keeper_.active()) return KeepReason::None;
+    const KeepRule& ages = keeper_.ages_;
     if (fd != folderFd_) beginFolder(fd);
-    else if (keepOpen_ && reads_.load(std::memory_order_relaxed) != folderReads_)
+    else if (keeper_.keepOpen_ && keeper_.reads_.load(std::memory_order_relaxed) != folderReads_)
         lookAgain();
-    if (!folder && !ages_.needsTimes()) return fileReason(fd, name);
+    if (!folder && !ages.needsTimes()) return fileReason(fd, name);
     // Folders are few: each is read, for its lock as well; with the age rule every entry is.
     struct statx st {};
     if (::statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO | STATX_MTIME | STATX_CTIME, &st) != 0)
-        return errno == ENOENT || !ages_.needsTimes() ? KeepReason::None : KeepReason::Newer;
-    if (keepOpen_) {
+        return errno == ENOENT || !ages.needsTimes() ? KeepReason::None : KeepReason::Newer;
+    if (keeper_.keepOpen_) {
         const Seen& now = seen();
         const EntryId id{makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
         if (now.locked.contains(id)) return KeepReason::Locked;
         if (now.open.contains(id)) return KeepReason::Open;
     }
-    if (ages_.needsTimes()) {
+    if (ages.needsTimes()) {
         // Status changes count (a rename, a new link, chmod), access does not: reading keeps nothing.
         if (changedNs < 0) changedNs = std::max(Nanoseconds(st.stx_mtime), Nanoseconds(st.stx_ctime));
-        if (ages_.isNewer(changedNs)) return KeepReason::Newer;
+        if (ages.isNewer(changedNs)) return KeepReason::Newer;
     }
     return KeepReason::None;
 }
 
 // A file of the folder begun last, by the inode its listing gave (read afresh when the name
 // was not in it).
-KeepReason ClearKeeper::fileReason(int fd, const char* name)
+KeepReason ClearKeeper::Look::fileReason(int fd, const char* name)
 {
     if (!mayHoldOpen_) return KeepReason::None;
     const Seen& now = seen();

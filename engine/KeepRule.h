@@ -134,8 +134,10 @@ private:
 // moment: the open files and the lock table are read when the clear first asks, and again every
 // reread while it runs (beside it, on a thread of its own); an entry seen open or locked by any
 // read so far stays. The caller keeps the folders above an entry that stays, and everything
-// below a locked folder.
+// below a locked folder. Shared by the threads of a clear: each asks through a Look of its own.
 class ClearKeeper final {
+    struct Seen;
+
 public:
     static constexpr std::chrono::milliseconds DefaultReread{250};
 
@@ -147,14 +149,39 @@ public:
     bool active() const { return keepOpen_ || ages_.needsTimes(); }
     bool judgesAges() const { return ages_.needsTimes(); }
 
-    // Whether the folder with that identity carries a lock in any read so far.
-    bool isLockedFolder(const FolderIdentity& identity);
-    // Begins the entries of the folder behind fd: the entries asked about next are in it.
-    void beginFolder(int fd);
-    // Why the entry name of the folder begun last, behind fd, stays (None: it goes). For a folder
-    // the clear has entered, changedNs is the last change it had before the clear changed it (its
-    // own removals give it a new time); -1 reads its times now.
-    KeepReason reason(int fd, const char* name, bool folder, std::int64_t changedNs = -1);
+    // One thread's questions: the folder whose entries it removes and its copy of the reads.
+    class Look final {
+    public:
+        explicit Look(ClearKeeper& keeper) : keeper_(keeper) {}
+
+        // Whether the folder with that identity carries a lock in any read so far.
+        bool isLockedFolder(const FolderIdentity& identity);
+        // Begins the entries of the folder behind fd: the entries asked about next are in it.
+        void beginFolder(int fd);
+        // Why the entry name of the folder begun last, behind fd, stays (None: it goes). For a
+        // folder the clear has entered, changedNs is the last change it had before the clear
+        // changed it (its own removals give it a new time); -1 reads its times now.
+        KeepReason reason(int fd, const char* name, bool folder, std::int64_t changedNs = -1);
+
+    private:
+        const Seen& seen();
+        KeepReason fileReason(int fd, const char* name);
+        void lookAgain();
+
+        ClearKeeper& keeper_;
+        std::shared_ptr<const Seen> seen_;  // this thread's copy of the keeper's latest
+        std::size_t seenReads_ = 0;
+        // The folder whose entries are being removed: its device, and its names' inodes when
+        // anything open lies on that device (one listing costs far less than a stat per entry).
+        int folderFd_ = -1;
+        std::size_t folderReads_ = 0;  // the reads when it was begun
+        dev_t device_ = 0;
+        bool folderKnown_ = false;
+        bool mayHoldOpen_ = false;
+        bool listed_ = false;  // inodes_ holds its names
+        std::unordered_map<std::string, ino_t> inodes_;
+    };
+
     // Whether a change at that time makes an entry newer than the age rule allows.
     bool isNewer(std::int64_t changedNs) const { return ages_.isNewer(changedNs); }
 
@@ -162,9 +189,9 @@ public:
     std::size_t reads() const { return reads_.load(); }
 
     // The entries kept so far for a reason of their own (the folders above them aside).
-    const KeptCounts& counts() const { return counts_; }
+    KeptCounts counts() const { return {inUse_.load(), newer_.load()}; }
     // Counts an entry the clear leaves for that reason.
-    void count(KeepReason reason) { counts_.add(reason); }
+    void count(KeepReason reason);
 
 private:
     // What any read so far saw open or locked.
@@ -173,16 +200,16 @@ private:
         EntryIdSet locked;
         std::vector<dev_t> openDevices;
     };
-    const Seen& seen();
+    // The latest reads, the first of them made (and the rereads started) on the first call.
+    std::shared_ptr<const Seen> latest();
     void readOnce();
     void rereadLoop();
-    KeepReason fileReason(int fd, const char* name);
-    void lookAgain();
 
     bool keepOpen_;
     KeepRule ages_;  // the age rule alone; the open files are read here
     std::chrono::milliseconds reread_;
 
+    std::once_flag firstRead_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool stopping_ = false;
@@ -190,19 +217,9 @@ private:
     std::atomic<std::size_t> reads_{0};
     std::atomic<bool> rereadFailed_{false};  // a reread ran out of memory
     std::jthread rereader_;
-    std::shared_ptr<const Seen> seen_;  // the caller's copy of latest_
-    std::size_t seenReads_ = 0;
 
-    KeptCounts counts_;
-    // The folder whose entries are being removed: its device, and its names' inodes when
-    // anything open lies on that device (one listing costs far less than a stat per entry).
-    int folderFd_ = -1;
-    std::size_t folderReads_ = 0;  // the reads when it was begun
-    dev_t device_ = 0;
-    bool folderKnown_ = false;
-    bool mayHoldOpen_ = false;
-    bool listed_ = false;  // inodes_ holds its names
-    std::unordered_map<std::string, ino_t> inodes_;
+    std::atomic<std::size_t> inUse_{0};
+    std::atomic<std::size_t> newer_{0};
 };
 
 }  // namespace scratchwell

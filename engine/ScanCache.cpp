@@ -92,7 +92,17 @@ ScanCache::ListsMark ScanCache::MarkOf(const FoundPaths& folders, const FoundPat
 void ScanCache::Meeting::add(std::size_t watched, std::string_view relative, const Stamp& stamp, bool times,
                              bool listed)
 {
-    met.push_back({stamp, paths.size(), static_cast<std::uint32_t>(watched), times, listed});
+    if (paths.size() + relative.size() >= UINT32_MAX || watched > Met::MostWatched) {
+        whole = false;
+        return;
+    }
+    Met one{};
+    one.stamp = stamp;
+    one.relative = static_cast<std::uint32_t>(paths.size());
+    one.watched = static_cast<std::uint16_t>(watched & Met::MostWatched);
+    one.times = times ? 1 : 0;
+    one.listed = listed ? 1 : 0;
+    met.push_back(one);
     paths.append(relative).push_back('\0');
 }
 
@@ -108,9 +118,17 @@ void ScanCache::beginScan(const std::vector<std::string>& exclusionEndings)
     const std::int64_t offset = Now(CLOCK_REALTIME) - Now(CLOCK_BOOTTIME);
     if (exclusionEndings != exclusions_ || offset < clockOffset_ - ClockStepLimit) {
         folders_.clear();
+        names_.reset();
+        liveBytes_ = 0;
         usable_ = false;
         exclusions_ = exclusionEndings;
     }
+    // The lists of the last scan may be read on other threads while this one runs: what it
+    // writes goes into blocks of its own.
+    if (names_) names_ = names_->fork();
+    oldNames_.reset();
+    reusedBytes_ = 0;
+    lastPlaced_ = NameStore::NoPosition;
     clockOffset_ = offset;
     reads_ = 0;
     reuses_ = 0;
@@ -119,6 +137,18 @@ void ScanCache::beginScan(const std::vector<std::string>& exclusionEndings)
     unlisting_.clear();
     watchedIndex_ = 0;
     sure_ = true;
+}
+
+std::shared_ptr<NameStore> ScanCache::beginNames()
+{
+    // Each scan that reads a folder again writes its names again; the old ones stay with the
+    // lists that used them, and in the blocks this store shares with theirs. Once those hold
+    // more than what is in use, the names in use are written into a new store as their folders
+    // are met (the others go with the old lists).
+    if (!names_) names_ = std::make_shared<NameStore>();
+    else if (names_->usedBytes() > 2 * liveBytes_ + NameStore::BlockBytes)
+        oldNames_ = std::exchange(names_, std::make_shared<NameStore>());
+    return names_;
 }
 
 bool ScanCache::unchanged(const std::vector<WatchedMark>& watched, const std::vector<int>& fds, const ListsMark& lists,
@@ -196,8 +226,8 @@ void ScanCache::arm()
     if (!watching_) return;
     std::vector<Met*> listed;
     for (Met& met : met_.met) {
-        met.byNotice = false;
-        if (met.listed) listed.push_back(&met);
+        met.byNotice = 0;
+        if (met.listed != 0) listed.push_back(&met);
     }
     // Past the budget, the folders changed last are watched (the likeliest to change again, so
     // that a change is told by a notice at once), and the others are looked at one by one.
@@ -219,7 +249,7 @@ void ScanCache::arm()
         folders.push_back({watched_[met->watched].path, met_.pathOf(*met), met->stamp.identity, met->stamp.modified,
                            met->stamp.changed});
     watch_.arm(folders);
-    for (Met* met : listed) met->byNotice = true;
+    for (Met* met : listed) met->byNotice = 1;
 }
 
 void ScanCache::beginWatched(std::size_t watchedIndex)
@@ -270,6 +300,8 @@ std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
 void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists, const KeepRule* keep)
 {
     std::erase_if(folders_, [this](const auto& entry) { return entry.second.met != scan_; });
+    oldNames_.reset();
+    liveBytes_ = names_ ? names_->ownBytes() + reusedBytes_ : 0;
     usable_ = sure_ && (keep == nullptr || !keep->needsTimes());
     inUse_ = inUse(keep);
     devices_.clear();
@@ -277,6 +309,7 @@ void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists
         if (std::find(devices_.begin(), devices_.end(), key.device) == devices_.end()) devices_.push_back(key.device);
     heldOnTree_ = {};
     if (keep != nullptr && keep->active() && holdsEntries()) heldOnTree_ = heldOnTree(*keep);
+    if (!meeting_.whole) usable_ = false;
     met_ = std::exchange(meeting_, {});
     unlisted_ = std::exchange(unlisting_, {});
     unlisted_.resize(watched.size());
@@ -316,8 +349,15 @@ const FolderListing* ScanCache::reuse(std::string_view relative, const Stamp& st
     }
     --reads_;
     ++reuses_;
-    found->second.met = scan_;
-    found->second.listing.restore(reused_);
+    Folder& folder = found->second;
+    if (folder.met != scan_) {
+        if (oldNames_) folder.listing.moveNames(*oldNames_, *names_);
+        else
+            reusedBytes_ += folder.listing.nameBytes();
+    }
+    folder.met = scan_;
+    folder.listing.restore(reused_, *names_);
+    lastPlaced_ = folder.listing.namesAt();
     return &reused_;
 }
 
@@ -325,6 +365,7 @@ const FolderListing& ScanCache::listingRead(std::string_view relative, const Rea
                                             const FolderListing& listing)
 {
     ++reads_;
+    lastPlaced_ = NameStore::NoPosition;
     if (!read.stamped || !read.ownTimes) {
         sure_ = false;
         return listing;
@@ -337,6 +378,7 @@ const FolderListing& ScanCache::listingRead(std::string_view relative, const Rea
 const FolderListing& ScanCache::listing(int fd, std::string_view relative)
 {
     ++reads_;
+    lastPlaced_ = NameStore::NoPosition;
     const std::int64_t readStart = Now(CLOCK_REALTIME);
     Stamp stamp;
     if (!StampAt(fd, "", stamp) || !cachedFileSystem(fd, stamp.identity.device)) {
@@ -360,7 +402,9 @@ void ScanCache::keep(const Stamp& stamp, std::int64_t readStart, const FolderLis
     folder.modified = stamp.modified;
     folder.changed = stamp.changed;
     folder.met = scan_;
-    folder.listing = KeptListing(listing);
+    if (!names_) names_ = std::make_shared<NameStore>();
+    folder.listing = KeptListing(listing, *names_);
+    lastPlaced_ = folder.listing.namesAt();
 }
 
 }  // namespace scratchwell

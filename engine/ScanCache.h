@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -84,6 +85,16 @@ public:
     // when the wall clock was set back since.
     void beginScan(const std::vector<std::string>& exclusionEndings);
 
+    // The names of the kept listings, one after another in each listing's order. A scan that
+    // walks the tree gets from beginNames() the store its lists write their names into: the
+    // cache's, so that the names of the listings kept and reused serve the lists too. The lists
+    // of earlier scans keep the stores they used; this one then writes into blocks of its own.
+    std::shared_ptr<NameStore> beginNames();
+    const NameStore* names() const { return names_.get(); }
+    // Where the names of the listing last handed out by listing() or listingRead() stand in
+    // names(), or NameStore::NoPosition when they are not there (a listing not kept).
+    NameStore::Position lastPlaced() const { return lastPlaced_; }
+
     // True when the last scan through this cache left the lists marked lists, found the same
     // watched folders, and nothing it met has changed since; fds are the watched folders'
     // descriptors (-1 for those not scanned), in the order of watched. With a rule that keeps
@@ -155,16 +166,21 @@ private:
     // The paths, NUL-terminated, stand one after another in a text of their own: a tree has
     // as many of these as folders.
     struct Met {
+        static constexpr std::size_t MostWatched = (1U << 13) - 1;
         Stamp stamp;
-        std::size_t relative;  // offset of the path in the text
-        std::uint32_t watched;
-        bool times;
-        bool listed = false;    // a folder listed (and watched while notices are used)
-        bool byNotice = false;  // listed and watched: a change would come as a notice
+        std::uint32_t relative;  // offset of the path in the text
+        std::uint16_t watched : 13;
+        std::uint16_t times : 1;
+        std::uint16_t listed : 1;    // a folder listed (and watched while notices are used)
+        std::uint16_t byNotice : 1;  // listed and watched: a change would come as a notice
     };
+    static_assert(sizeof(Met) <= 48, "one for each folder of a tree");
     struct Meeting {
         std::vector<Met> met;
         std::string paths;
+        // False when something met could not be recorded (a text of paths beyond the offsets'
+        // room, or more watched folders than a record can name): the next scan walks again.
+        bool whole = true;
         void add(std::size_t watched, std::string_view relative, const Stamp& stamp, bool times, bool listed = false);
         const char* pathOf(const Met& one) const { return paths.c_str() + one.relative; }
     };
@@ -174,6 +190,7 @@ private:
         KeptListing listing;
         std::uint32_t met;  // the scan that met it last (scan_ for the one running now)
     };
+    static_assert(sizeof(void*) != 8 || sizeof(Folder) <= 40, "one for each folder of a tree");
 
     bool cachedFileSystem(int fd, dev_t device);
     // quiet: the folders listed are known unchanged by the kernel's notices.
@@ -211,6 +228,12 @@ private:
 
     std::int64_t quietTime_;
     std::unordered_map<Key, Folder, KeyHash> folders_;
+    std::shared_ptr<NameStore> names_;
+    // While a scan writes the names it keeps into a new store: the one the listings came from.
+    std::shared_ptr<NameStore> oldNames_;
+    NameStore::Position lastPlaced_ = NameStore::NoPosition;
+    std::size_t liveBytes_ = 0;                    // of names_, in use by the listings and the last lists
+    std::size_t reusedBytes_ = 0;                  // of the listings the running scan reused in place
     std::unordered_map<dev_t, bool> fileSystems_;  // device -> its times can be trusted
     std::vector<std::string> exclusions_;
     std::int64_t clockOffset_ = 0;  // wall clock minus boot clock at the last scan

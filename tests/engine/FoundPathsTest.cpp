@@ -82,23 +82,37 @@ TEST(FoundPathsTest, CopiesShareUntilOneChanges)
 
 }  // namespace
 
-TEST(NameBlocksTest, NamesComeBackInOrderAcrossBlocks)
+TEST(NameStoreTest, NamesComeBackAcrossBlocksAndForks)
 {
-    // Enough names for three blocks, of lengths that leave each block's end unused.
-    scratchwell::NameBlocks blocks;
+    // Enough names for several blocks, of lengths that leave each block's end unused.
+    using scratchwell::NameStore;
+    auto store = std::make_shared<NameStore>();
     std::vector<std::string> names;
-    std::vector<std::uint64_t> positions;
-    for (std::size_t n = 0; names.size() < 3 * scratchwell::NameBlocks::BlockBytes / 100; ++n) {
-        names.push_back(std::string(n % 200 + 1, static_cast<char>('a' + n % 26)) + std::to_string(n));
-        positions.push_back(blocks.append(names.back()));
-    }
+    std::vector<NameStore::Position> positions;
+    const auto fill = [&](NameStore& into, std::size_t bytes) {
+        for (std::size_t n = names.size(); into.ownBytes() < bytes; ++n) {
+            names.push_back(std::string(n % 200 + 1, static_cast<char>('a' + n % 26)) + std::to_string(n));
+            positions.push_back(into.append(names.back()));
+        }
+    };
+    fill(*store, 3 * NameStore::BlockBytes);
+    const std::size_t before = names.size();
+    // A fork reads all of them and writes its own; the store it came from still reads its own
+    // and may go on writing without touching the fork's.
+    const std::shared_ptr<NameStore> fork = store->fork();
+    fill(*fork, NameStore::BlockBytes);
+    const std::string later = "written after the fork";
+    const NameStore::Position laterAt = store->append(later);
     for (std::size_t n = 0; n < names.size(); ++n) {
-        ASSERT_EQ(blocks.at(positions[n]), names[n]) << n;
-        if (n > 0) {
-            ASSERT_EQ(blocks.next(positions[n - 1], names[n - 1]), positions[n]) << n;
+        ASSERT_EQ(std::string_view(fork->at(positions[n]), names[n].size()), names[n]) << n;
+        if (n < before) {
+            ASSERT_EQ(std::string_view(store->at(positions[n]), names[n].size()), names[n]) << n;
         }
     }
-    EXPECT_GE(positions.back() >> 32, 2u);  // the names did fill more than two blocks
+    EXPECT_EQ(std::string_view(store->at(laterAt), later.size()), later);
+    EXPECT_GE(positions[before - 1] >> NameStore::OffsetBits, 2u);  // the names did fill more than two blocks
+    EXPECT_GT(positions[before] >> NameStore::OffsetBits, positions[before - 1] >> NameStore::OffsetBits);
+    EXPECT_EQ(fork->usedBytes(), store->usedBytes() - later.size() + fork->ownBytes());
 }
 
 // A chain of folders as a scan finds it, with a file in each: every name is held once, so the

@@ -47,11 +47,14 @@ protected:
     }
 
     std::vector<scratchwell::ClearFailure> clear(const KeepOptions& options,
-                                                 scratchwell::ClearProgress* progress = nullptr) const
+                                                 scratchwell::ClearProgress* progress = nullptr,
+                                                 std::size_t threads = 0) const
     {
         ClearKeeper keeper(options);
-        return ClearFoundEntries(scanned, folders, files, &keeper, progress);
+        return ClearFoundEntries(scanned, folders, files, &keeper, progress, threads);
     }
+
+    void clearWhileOpening(const std::string& held, std::size_t threads);
 
     Paths watched;
     scratchwell::FoundPaths folders, files;
@@ -446,18 +449,19 @@ TEST_F(KeepScanTest, FoldersTheClearEmptiesAreJudgedByTheirTimesBeforeIt)
 }
 
 // A file opened while the clear runs, long after it began, stays: the open files are read again.
-TEST_F(KeepScanTest, AFileOpenedWhileTheClearRunsStays)
+// held is among the last that the threads remove (on one thread W/a/top: the bulk goes first;
+// on several, W/z's first file, which its folder's thread removes last).
+void KeepScanTest::clearWhileOpening(const std::string& held, std::size_t threads)
 {
     constexpr std::size_t bulk = 150'000;
     makeFolder("W/z");
     for (std::size_t i = 0; i < bulk; ++i) makeFile("W/z/" + std::to_string(i));
     scan(OpenOnly);
     ASSERT_EQ(files.size(), bulk + 4);
-    // W/a/top is among the last removed: the bulk goes first.
-    HoldingChild child(at("W/a/top"), Hold::Open, HoldingChild::Start::Later);
+    HoldingChild child(at(held), Hold::Open, HoldingChild::Start::Later);
     scratchwell::ClearProgress progress;
     std::vector<scratchwell::ClearFailure> failures;
-    std::thread clearing([&] { failures = clear(OpenOnly, &progress); });
+    std::thread clearing([&] { failures = clear(OpenOnly, &progress, threads); });
     while (progress.done.load() < 1000) std::this_thread::sleep_for(std::chrono::microseconds(200));
     child.hold();
     const std::size_t doneWhenOpened = progress.done.load();
@@ -465,7 +469,17 @@ TEST_F(KeepScanTest, AFileOpenedWhileTheClearRunsStays)
     ASSERT_TRUE(child.ready());
     ASSERT_LT(doneWhenOpened, bulk) << "the clear was done before the file was opened";
     EXPECT_TRUE(failures.empty());
-    EXPECT_TRUE(exists("W/a/top"));
-    EXPECT_FALSE(exists("W/z"));
+    EXPECT_TRUE(exists(held));
+    EXPECT_EQ(exists("W/z"), held.starts_with("W/z/"));
     EXPECT_FALSE(exists("W/loose"));
+}
+
+TEST_F(KeepScanTest, AFileOpenedWhileTheClearRunsStays)
+{
+    clearWhileOpening("W/a/top", 1);
+}
+
+TEST_F(KeepScanTest, AFileOpenedWhileTheThreadsOfAClearRunStays)
+{
+    clearWhileOpening("W/z/0", 8);
 }

@@ -456,6 +456,54 @@ TEST_F(ScanCacheTest, ForgetsFoldersNoLongerMetAndReadsOnlyTheChangedOnes)
     EXPECT_EQ(cache.folderCount(), 3U);
 }
 
+// The lists and the cache hold each name once, in one store: the refreshed lists take the names
+// of the folders that did not change from the cache's listings, the lists of earlier refreshes
+// read as they did while later ones write theirs, and names written again and again (a folder
+// that keeps changing) do not pile up.
+TEST_F(ScanCacheTest, SharedNamesStayRightAcrossRefreshesThatChangeSomeFolders)
+{
+    for (const char* f : {"W", "W/a", "W/b", "W/c", "W/c/deep"}) makeFolder(f);
+    for (const char* f : {"W/a/one", "W/a/two", "W/c/three", "W/c/deep/four", "W/top"}) makeFile(f);
+    if (!listingsKeptHere()) GTEST_SKIP() << "listings are not kept on this file system";
+    ScanCache cache(QuietTime);
+    letSettle();
+    const auto paths = [](const scratchwell::FoundPaths& list) { return Paths(list.begin(), list.end()); };
+    std::vector<std::pair<Lists, Paths>> shown;  // lists as they were handed out, and their paths then
+    const auto refresh = [&] {
+        Lists lists = scan("W", {}, &cache);
+        EXPECT_EQ(lists, scan("W", {}, nullptr));
+        EXPECT_TRUE(lists.folders.usesNames(cache.names()));
+        Paths all = paths(lists.folders);
+        for (const std::string& file : paths(lists.files)) all.push_back(file);
+        shown.emplace_back(std::move(lists), std::move(all));
+    };
+    refresh();
+    const std::string longName(240, 'n');
+    constexpr int rounds = 40;
+    constexpr int files = 400;
+    for (int round = 0; round < rounds; ++round) {
+        // Only W/b changes: a new set of long names each time (about 100 KB), the last set gone.
+        for (int n = 0; n < files; ++n) {
+            if (round > 0) {
+                ASSERT_EQ(::unlink(at("W/b/" + std::to_string(round - 1) + longName + std::to_string(n)).c_str()), 0);
+            }
+            makeFile("W/b/" + std::to_string(round) + longName + std::to_string(n));
+        }
+        letSettle();
+        refresh();
+        EXPECT_EQ(cache.readCount(), 1U) << round;  // W/b; the other folders' names are the cache's
+    }
+    for (const auto& [lists, was] : shown) {
+        Paths now = paths(lists.folders);
+        for (const std::string& file : paths(lists.files)) now.push_back(file);
+        EXPECT_EQ(now, was);
+    }
+    shown.clear();
+    // What is in use is about one round's names; forty rounds wrote forty times that.
+    const std::size_t inUse = files * (longName.size() + 5) + 1000;
+    EXPECT_LT(cache.names()->usedBytes(), 2 * inUse + 2 * scratchwell::NameStore::BlockBytes);
+}
+
 // A folder's change time is set by the kernel alone: utimensat can put the modification time
 // back, never the change time. Both must match for a listing to be taken from the cache.
 TEST_F(ScanCacheTest, SettingTheTimesBackStillChangesTheChangeTime)

@@ -53,7 +53,6 @@ const QByteArray* RawWhenLossy(SharedTexts& texts, std::string_view folder, std:
 ContentsRow FolderRow(const QString* folder, const QString* type)
 {
     ContentsRow row;
-    row.filename = QStringLiteral("/");
     row.folder = folder;
     row.type = type;
     return row;
@@ -61,12 +60,20 @@ ContentsRow FolderRow(const QString* folder, const QString* type)
 
 }  // namespace
 
+QString ContentsRow::filenameText() const
+{
+    if (names == nullptr) return QStringLiteral("/");
+    const std::string_view name = names->nameOf(entry);
+    return Decoded(name.data(), name.size());
+}
+
 ListingResult MakeContentsRows(const ListingInput& input, const std::function<void(std::int64_t)>& rowsDone,
                                const std::stop_token& stop)
 {
     ListingResult result;
     auto texts = std::make_shared<SharedTexts>();
     result.texts = texts;
+    texts->files = input.files;  // shares the scan's names, which the rows show
     TextPool folders(*texts);
     TextPool typeNames(*texts);
     TypeNames types;
@@ -98,9 +105,10 @@ ListingResult MakeContentsRows(const ListingInput& input, const std::function<vo
         // A file gone since the scan keeps its row, with no size.
         ContentsRow row;
         row.setSize(sizes[i]);
-        row.filename = Decoded(name.data(), name.size());
+        row.names = &texts->files;
+        row.entry = i;
         row.folder = folderText;
-        row.type = typeNames.add(types.ForFile(row.filename));
+        row.type = typeNames.add(types.ForFile(Decoded(name.data(), name.size())));
         row.raw = RawWhenLossy(*texts, folder, name);
         result.listedBytes += row.trueSize();
         if (!added(std::move(row))) return result;

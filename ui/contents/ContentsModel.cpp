@@ -26,7 +26,7 @@ QString ContentsModel::Text(const ContentsRow& row, int column)
         case TrueSize:
             return QString::number(row.trueSize());
         case Filename:
-            return row.filename;
+            return row.filenameText();
         case Folder:
             return row.folderText();
         case Size:
@@ -135,7 +135,7 @@ void ContentsModel::SortByText(int column, Qt::SortOrder order)
     const auto at = [this](int i) -> const ContentsRow& { return rows_[static_cast<std::size_t>(i)]; };
     if (column == Filename || column == Folder || column == Type) {
         reorder([&](int a, int b) {
-            const int c = column == Filename ? CompareByText(at(a).filename, at(b).filename)
+            const int c = column == Filename ? CompareFilenames(at(a), at(b))
                           : column == Folder ? CompareByText(at(a).folderText(), at(b).folderText())
                                              : CompareByText(at(a).typeText(), at(b).typeText());
             return inOrder(c);

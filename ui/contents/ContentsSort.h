@@ -19,5 +19,7 @@ int CompareBySize(const ContentsRow& a, const ContentsRow& b, bool sortState);
 
 // The list's own text order: case-insensitive, so "B" sorts between "a" and "c".
 int CompareByText(const QString& a, const QString& b);
+// The same order for the rows' file names, without making their texts when both are ASCII.
+int CompareFilenames(const ContentsRow& a, const ContentsRow& b);
 
 }  // namespace scratchwell

@@ -353,6 +353,32 @@ private slots:
         QVERIFY(!IsBusyPointer());
     }
 
+    // Rows show their names from the scan's store; ordering them by name is the text order of
+    // the names shown, whichever bytes they are (upper and lower case, the marks between "Z"
+    // and "a", names that are not ASCII or not UTF-8, a name that begins another).
+    void compareFilenames()
+    {
+        const std::vector<std::string> names = {"b",    "B",   "a",         "_x",        "[x", "Zeta",
+                                                "zeta", "z",   "\xc3\xa4r", "\xc3\x84R", "ar", "\xff",
+                                                "A1",   "a10", "a2",        "\x01",      "~",  "file.TXT"};
+        scratchwell::FoundPaths files;
+        for (const std::string& name : names) files.push_back("/w/", name);
+        std::vector<ContentsRow> rows(names.size() + 1);  // and a folder row, whose name is "/"
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            rows[i].names = &files;
+            rows[i].entry = i;
+        }
+        for (const ContentsRow& a : rows)
+            for (const ContentsRow& b : rows) {
+                const int byText = CompareByText(a.filenameText(), b.filenameText());
+                const int byName = CompareFilenames(a, b);
+                QVERIFY2((byText > 0) - (byText < 0) == (byName > 0) - (byName < 0),
+                         qPrintable(a.filenameText() + QStringLiteral(" / ") + b.filenameText()));
+            }
+        QCOMPARE(rows[3].filenameText(), QStringLiteral("_x"));
+        QCOMPARE(rows[names.size()].filenameText(), QStringLiteral("/"));
+    }
+
     void compareBySize_data()
     {
         QTest::addColumn<qint64>("a");
