@@ -23,8 +23,9 @@ namespace {
 constexpr int SplashPaintLimitMs = 1000;
 }  // namespace
 
-ProgramWindows::ProgramWindows(codeMain& state, Services& services, Desktop& desktop)
+ProgramWindows::ProgramWindows(codeMain& state, Refresher& refresher, Services& services, Desktop& desktop)
     : state_(state),
+      refresher_(refresher),
       services_(services),
       desktop_(desktop),
       notifications_(QStringLiteral("Scratchwell"), QString::fromLatin1(build::AppId))
@@ -65,7 +66,7 @@ void ProgramWindows::ShowFirstRunOptions()
 
 void ProgramWindows::LoadStatusWindow()
 {
-    status_ = std::make_unique<frmStatus>(state_, services_, *this, desktop_);
+    status_ = std::make_unique<frmStatus>(state_, refresher_, services_, *this, desktop_);
     status_->Form_Load();
 }
 

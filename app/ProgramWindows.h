@@ -10,6 +10,7 @@
 namespace scratchwell {
 
 struct codeMain;
+class Refresher;
 struct Services;
 class Desktop;
 class frmStatus;
@@ -19,7 +20,7 @@ class frmOptions;
 // The real windows behind the start-up sequence and the status window's commands.
 class ProgramWindows final : public StartupWindows, public StatusWindowOpeners {
 public:
-    ProgramWindows(codeMain& state, Services& services, Desktop& desktop);
+    ProgramWindows(codeMain& state, Refresher& refresher, Services& services, Desktop& desktop);
     ~ProgramWindows() override;
 
     void ShowSplash() override;
@@ -43,6 +44,7 @@ public:
 
 private:
     codeMain& state_;
+    Refresher& refresher_;
     Services& services_;
     Desktop& desktop_;
     std::unique_ptr<frmSplash> splash_;

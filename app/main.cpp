@@ -6,6 +6,7 @@
 #include "ProgramWindows.h"
 #include "QtDesktop.h"
 #include "QtServices.h"
+#include "Refresher.h"
 #include "SessionEnd.h"
 #include "Startup.h"
 #include "WindowSystemChoice.h"
@@ -59,9 +60,10 @@ int main(int argc, char* argv[])
     Services& services = system.services;
 
     codeMain state;
+    Refresher refresher(state);  // the only writer of the found lists
     LockedInstance instance;
     QtDesktop desktop;
-    ProgramWindows windows(state, services, desktop);
+    ProgramWindows windows(state, refresher, services, desktop);
     // A signal or the session manager's end of the session unloads as Exit does.
     // Within two seconds of the signal whatever windows are open: a logout does not wait.
     SessionEnd sessionEnd;

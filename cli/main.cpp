@@ -3,19 +3,14 @@
 // jobs, on the same settings as the desktop program.
 
 #include "BuildInfo.h"
-#include "ClearLock.h"
-#include "ExclusionMatcher.h"
 #include "FailureTexts.h"
-#include "FolderClear.h"
 #include "FolderScan.h"
-#include "KeepRule.h"
-#include "KeptFolders.h"
-#include "ListingFailures.h"
 #include "LoadConfig.h"
 #include "MiniCaption.h"
 #include "ProgramTranslations.h"
 #include "QtSettingsStore.h"
 #include "RawArguments.h"
+#include "Refresher.h"
 #include "ShellQuote.h"
 #include "VisibleText.h"
 #include "WatchedFolder.h"
@@ -31,7 +26,6 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <new>
 #include <optional>
 
 using namespace scratchwell;
@@ -186,6 +180,54 @@ bool IsForbiddenFolder(int refusal)
     return refusal == RefusedRootFolder || refusal == RefusedHomeFolder || refusal == RefusedSystemFolder;
 }
 
+// What the scan found of the watched folders, said on standard error. An exit status when the
+// work stops here: a folder that is never watched (like rm's --preserve-root: a slip of the
+// keyboard or of a settings file must not empty the system), a --folder that is not an existing
+// folder, or no folder that can be used. failed: a watched folder was refused, or (not when
+// clearing: a clear names those that stay once it is done) a folder below could not be listed.
+std::optional<int> JudgeWatchedFolders(const std::vector<ScannedFolder>& scanned, bool given, bool clearing,
+                                       bool& failed)
+{
+    bool forbidden = false;
+    for (const ScannedFolder& folder : scanned) {
+        if (IsForbiddenFolder(folder.refusal)) {
+            PrintError(
+                WithNames(CliText::tr("refusing to watch %1: %2"), {Quoted(folder.path), RefusalText(folder.refusal)}));
+            forbidden = true;
+        } else if (given && folder.refusal > 0) {
+            return UsageError(WithNames(CliText::tr("not an existing folder: %1 (%2)"),
+                                        {Quoted(folder.path), std::strerror(folder.refusal)}));
+        }
+    }
+    if (forbidden) return ExitUsage;
+
+    bool usable = false;
+    for (const ScannedFolder& folder : scanned) {
+        if (folder.refusal == 0) usable = true;
+        else if (folder.refusal == ENOENT)
+            PrintError(WithNames(CliText::tr("watched folder %1 does not exist"), {Quoted(folder.path)}));
+        else if (folder.refusal > 0)
+            PrintError(WithNames(CliText::tr("cannot open watched folder %1: %2"),
+                                 {Quoted(folder.path), RefusalText(folder.refusal)}));
+        else {
+            PrintError(WithNames(CliText::tr("refusing watched folder %1: %2"),
+                                 {Quoted(folder.path), RefusalText(folder.refusal)}));
+            failed = true;
+        }
+        if (clearing) continue;
+        for (const auto& unlisted : folder.unlisted) {
+            PrintError(
+                WithNames(CliText::tr("cannot list %1: %2"), {Quoted(unlisted.path), RefusalText(unlisted.error)}));
+            failed = true;
+        }
+    }
+    if (!usable) {
+        PrintError(CliText::tr("none of the watched folders can be used"));
+        return ExitFailed;
+    }
+    return std::nullopt;
+}
+
 int Run(int argc, char* argv[])
 {
     const bool outputOpen = GuardStandardStreams();
@@ -332,86 +374,74 @@ int Run(int argc, char* argv[])
             exclusions.push_back(ending.toLower());
         }
     }
-    const ExclusionMatcher matcher(exclusions);
 
     const KeepOptions keepOptions{.keepOpen = state.KeepOpenFiles != 0 && !parser.isSet(noKeepOpenOption),
                                   .newerThanMinutes = keepNewer.value_or(state.KeepNewerThanMinutes)};
-    // One clear at a time: held from before its scan (another clear changes the tree) to the end.
+    const ScanRequest request{std::move(watched), exclusions, keepOptions, {}};
     const bool clearing = command == QLatin1String("clear");
-    ClearLock clearLock;
+    Refresher refresher(state);
+
     if (clearing) {
-        const ClearLock::Result locked =
-            parser.isSet(noWaitOption) ? clearLock.tryAcquire() : clearLock.acquire({}, [] {
-                // Said on a terminal only: a scheduled job's mail need not tell of every wait.
-                if (::isatty(STDERR_FILENO) == 1)
-                    PrintError(CliText::tr("another clear is running; waiting for it to end"));
-            });
-        if (locked == ClearLock::Result::Taken) {
+        // One clear at a time: the lock is held from before its scan (another clear changes the
+        // tree) to the end.
+        std::optional<int> refusedStatus;
+        bool failed = false;
+        ClearJob job{.waitForTurn = !parser.isSet(noWaitOption),
+                     .scanFirst = true,
+                     .excludedKeepTheirFolders = true,
+                     .scan = request,
+                     .waiting =
+                         [] {
+                             // Said on a terminal only: a scheduled job's mail need not tell of every wait.
+                             if (::isatty(STDERR_FILENO) == 1)
+                                 PrintError(CliText::tr("another clear is running; waiting for it to end"));
+                         },
+                     .goAhead =
+                         [&](const std::vector<ScannedFolder>& scanned) {
+                             refusedStatus = JudgeWatchedFolders(scanned, given, true, failed);
+                             return !refusedStatus;
+                         }};
+        const ClearEnd end = refresher.ClearNow(std::move(job));
+        if (end.lock == ClearLock::Result::Taken) {
             PrintError(CliText::tr("another clear is running; nothing was removed (--no-wait)"));
             return ExitTryLater;
         }
-        if (locked != ClearLock::Result::Held) {
-            PrintError(
-                WithNames(CliText::tr("cannot take the clear lock %1: %2; nothing was removed"),
-                          {Quoted(clearLock.path().toLocal8Bit().toStdString()), std::strerror(clearLock.error())}));
+        if (end.lock != ClearLock::Result::Held) {
+            PrintError(WithNames(CliText::tr("cannot take the clear lock %1: %2; nothing was removed"),
+                                 {Quoted(end.lockPath.toLocal8Bit().toStdString()), std::strerror(end.lockError)}));
             return ExitFailed;
         }
+        if (end.outOfMemoryInScan) {
+            PrintError(CliText::tr("out of memory: the scan stopped and nothing was removed"));
+            return ExitFailed;
+        }
+        if (end.refused) return *refusedStatus;
+        if (end.outOfMemory) {
+            PrintError(CliText::tr("out of memory: the clear stopped; nothing more was removed"));
+            return ExitFailed;
+        }
+        for (const ClearFailure& failure : end.failures) {
+            const bool refusedAbove = std::any_of(
+                end.watched.begin(), end.watched.end(),
+                [&failure](const ScannedFolder& folder) { return folder.refusal < 0 && folder.path == failure.path; });
+            if (refusedAbove) continue;
+            PrintError(
+                WithNames(failure.listing ? CliText::tr("cannot list %1: %2") : CliText::tr("cannot remove %1: %2"),
+                          {Quoted(failure.path), RefusalText(failure.error)}));
+        }
+        // What stays is no failure, but the user should know that something did.
+        if (end.kept.total() > 0) PrintError(KeptLine(end.kept, keepOptions.newerThanMinutes));
+        return failed || !end.failures.empty() ? ExitFailed : ExitDone;
     }
 
-    std::vector<ScannedFolder> scanned;
     std::vector<KeptEntry> kept;
-    KeptCounts keptCounts;
-    try {
-        const KeepRule keep(keepOptions);  // the open files and locks, read once the scan first asks
-        ScanWatchedFolders(watched, matcher, state.FoundFolders, state.FoundFiles, scanned, &keep,
-                           parser.isSet(keptOption) ? &kept : nullptr, nullptr, nullptr, &keptCounts);
-    } catch (const std::bad_alloc&) {
-        PrintError(clearing ? CliText::tr("out of memory: the scan stopped and nothing was removed")
-                            : CliText::tr("out of memory: the scan stopped"));
+    const ScanEnd scan = refresher.ScanNow(request, parser.isSet(keptOption) ? &kept : nullptr);
+    if (scan.outOfMemory) {
+        PrintError(CliText::tr("out of memory: the scan stopped"));
         return ExitFailed;
     }
-
-    // Like rm's --preserve-root: a slip of the keyboard or of a settings file must not empty the
-    // system. Checked after the scan (which never lists such a folder) and before anything goes.
-    bool forbidden = false;
-    for (const ScannedFolder& folder : scanned) {
-        if (IsForbiddenFolder(folder.refusal)) {
-            PrintError(
-                WithNames(CliText::tr("refusing to watch %1: %2"), {Quoted(folder.path), RefusalText(folder.refusal)}));
-            forbidden = true;
-        } else if (given && folder.refusal > 0) {
-            return UsageError(WithNames(CliText::tr("not an existing folder: %1 (%2)"),
-                                        {Quoted(folder.path), std::strerror(folder.refusal)}));
-        }
-    }
-    if (forbidden) return ExitUsage;
-
     bool failed = false;
-    bool usable = false;
-    for (const ScannedFolder& folder : scanned) {
-        if (folder.refusal == 0) usable = true;
-        else if (folder.refusal == ENOENT)
-            PrintError(WithNames(CliText::tr("watched folder %1 does not exist"), {Quoted(folder.path)}));
-        else if (folder.refusal > 0)
-            PrintError(WithNames(CliText::tr("cannot open watched folder %1: %2"),
-                                 {Quoted(folder.path), RefusalText(folder.refusal)}));
-        else {
-            PrintError(WithNames(CliText::tr("refusing watched folder %1: %2"),
-                                 {Quoted(folder.path), RefusalText(folder.refusal)}));
-            failed = true;
-        }
-        // A clear names those that stay once it is done (an unreadable empty folder goes).
-        if (clearing) continue;
-        for (const auto& unlisted : folder.unlisted) {
-            PrintError(
-                WithNames(CliText::tr("cannot list %1: %2"), {Quoted(unlisted.path), RefusalText(unlisted.error)}));
-            failed = true;
-        }
-    }
-    if (!usable) {
-        PrintError(CliText::tr("none of the watched folders can be used"));
-        return ExitFailed;
-    }
+    if (const auto status = JudgeWatchedFolders(state.ScannedFolders, given, false, failed)) return *status;
 
     if (command == QLatin1String("status")) {
         const QByteArray line = (MiniCaptionText(static_cast<qsizetype>(state.FoundFiles.size()),
@@ -421,47 +451,19 @@ int Run(int argc, char* argv[])
         WriteOutput(line.constData(), static_cast<std::size_t>(line.size()));
         return FinishOutput(outputOpen) && !failed ? ExitDone : ExitFailed;
     }
-    if (command == QLatin1String("list") && parser.isSet(keptOption)) {
-        const char terminator = parser.isSet(nulOption) ? '\0' : '\n';
-        bool written = true;
+    const char terminator = parser.isSet(nulOption) ? '\0' : '\n';
+    bool written = true;
+    if (parser.isSet(keptOption)) {
         for (const KeptEntry& entry : kept) {
             const std::string_view reason = KeepReasonName(entry.reason);
             written = written && WriteOutput(reason.data(), reason.size()) && WriteOutput("\t", 1) &&
                       WriteEntry(entry.path, terminator);
         }
-        return FinishOutput(outputOpen && written) && !failed ? ExitDone : ExitFailed;
-    }
-    if (command == QLatin1String("list")) {
-        const char terminator = parser.isSet(nulOption) ? '\0' : '\n';
-        bool written = true;
+    } else {
         for (const auto* paths : {&state.FoundFolders, &state.FoundFiles})
             for (const std::string& path : *paths) written = written && WriteEntry(path, terminator);
-        return FinishOutput(outputOpen && written) && !failed ? ExitDone : ExitFailed;
     }
-
-    std::vector<ClearFailure> failures;
-    try {
-        ClearKeeper keeper(keepOptions);  // looked at again, just before deleting
-        failures =
-            WithListingFailures(WithoutFoldersKeptForExclusions(
-                                    ClearFoundEntries(scanned, state.FoundFolders, state.FoundFiles, &keeper), matcher),
-                                scanned);
-        keptCounts += keeper.counts();
-    } catch (const std::bad_alloc&) {
-        PrintError(CliText::tr("out of memory: the clear stopped; nothing more was removed"));
-        return ExitFailed;
-    }
-    for (const ClearFailure& failure : failures) {
-        const bool refusedAbove = std::any_of(scanned.begin(), scanned.end(), [&failure](const ScannedFolder& folder) {
-            return folder.refusal < 0 && folder.path == failure.path;
-        });
-        if (refusedAbove) continue;
-        PrintError(WithNames(failure.listing ? CliText::tr("cannot list %1: %2") : CliText::tr("cannot remove %1: %2"),
-                             {Quoted(failure.path), RefusalText(failure.error)}));
-    }
-    // What stays is no failure, but the user should know that something did.
-    if (keptCounts.total() > 0) PrintError(KeptLine(keptCounts, keepOptions.newerThanMinutes));
-    return failed || !failures.empty() ? ExitFailed : ExitDone;
+    return FinishOutput(outputOpen && written) && !failed ? ExitDone : ExitFailed;
 }
 
 }  // namespace

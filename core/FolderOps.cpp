@@ -60,7 +60,7 @@ ScanRequest PrepareScan(codeMain& state)
             ScanCache::MarkOf(state.FoundFolders, state.FoundFiles)};
 }
 
-ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept, ScanCache* cache)
+ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept, ScanCache* cache, std::stop_token stop)
 {
     std::vector<std::string> watched = request.watched;
     const ExclusionMatcher exclusions(request.exclusions);
@@ -70,13 +70,15 @@ ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept, Scan
         // The open files and locks, read once the scan first asks.
         const KeepRule keep(request.keep, cache != nullptr ? &cache->processes() : nullptr);
         lists.unchanged = ScanWatchedFolders(watched, exclusions, lists.folders, lists.files, lists.scanned, &keep,
-                                             kept, cache, &request.held, &lists.kept);
+                                             kept, cache, &request.held, &lists.kept, std::move(stop));
     } catch (const std::bad_alloc&) {
-        lists.folders = {};
-        lists.files = {};
-        lists.scanned = {};
-        lists.unchanged = false;
+        lists = {};
+        lists.held = request.held;
         lists.outOfMemory = true;
+    } catch (const ScanStopped&) {
+        lists = {};
+        lists.held = request.held;
+        lists.stopped = true;
     }
     return lists;
 }
@@ -84,7 +86,7 @@ ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept, Scan
 bool ApplyScan(codeMain& state, ScanLists lists)
 {
     AssertStateThread();
-    if (lists.outOfMemory) return true;  // the last lists stay; the caller says why
+    if (lists.outOfMemory || lists.stopped) return true;  // the last lists stay; the caller says why
     if (lists.unchanged) {
         // Nothing changed since the lists the scan was handed: they stay, unless something
         // else replaced them meanwhile.

@@ -8,6 +8,7 @@
 
 #include <QStringList>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct ScanLists {
     // The scan ran out of memory and stopped: the lists are empty and mean nothing, and the
     // cache it was lent is to be dropped.
     bool outOfMemory = false;
+    // The scan was asked to stop: as out of memory, the lists are empty and mean nothing, and
+    // the cache it was lent is to be dropped.
+    bool stopped = false;
 };
 
 // What a clear needs: the watched folders as the scan found them, and the found lists, lent to
@@ -55,11 +59,12 @@ struct ClearRequest {
 ScanRequest PrepareScan(codeMain& state);  // also gives each watched folder its trailing "/"
 // What stays by the keep settings is left out of the lists; kept, when given, receives it.
 // cache, lent to the scan by whoever keeps it from one scan to the next, spares reading
-// unchanged folders.
-ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept = nullptr, ScanCache* cache = nullptr);
+// unchanged folders. Once stop is requested the scan ends before its next folder (stopped).
+ScanLists RunScan(const ScanRequest& request, std::vector<KeptEntry>* kept = nullptr, ScanCache* cache = nullptr,
+                  std::stop_token stop = {});
 // False, changing nothing, when the scan found nothing changed but the state's lists are no
 // longer those it was handed (replaced or lent meanwhile): scan again. A scan that ran out of
-// memory changes nothing either (true).
+// memory or was stopped changes nothing either (true).
 bool ApplyScan(codeMain& state, ScanLists lists);
 
 // Empties FoundFolders and FoundFiles and scans every watched folder: for each one its

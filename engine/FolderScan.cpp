@@ -244,6 +244,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
         };
 
         while (!pending.empty()) {
+            if (stop_.stop_requested()) throw ScanStopped{};
             Range& range = pending.back();
             if (range.next == range.end) {
                 pending.pop_back();
@@ -327,7 +328,7 @@ void FolderScan::ListFilesAt(std::size_t position, FoundPaths& foundFiles)
 bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions, FoundPaths& foundFolders,
                         FoundPaths& foundFiles, std::vector<ScannedFolder>& scanned, const KeepRule* keep,
                         std::vector<KeptEntry>* kept, ScanCache* cache, const ScanCache::ListsMark* held,
-                        KeptCounts* counts)
+                        KeptCounts* counts, std::stop_token stop)
 {
     scanned.clear();
     // All watched folders are opened first, so that one met below another is known by identity.
@@ -394,7 +395,9 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
     neverEntered.insert(neverEntered.end(), forbidden.system.begin(), forbidden.system.end());
     FolderScan scan(exclusions, std::move(neverEntered), keep != nullptr ? &keeper : nullptr, cache,
                     FolderScan::DefaultReaders(keeper.ageRule() != nullptr));
+    scan.stopWhen(stop);
     for (std::size_t n = 0; n < scanned.size(); ++n) {
+        if (stop.stop_requested()) throw ScanStopped{};
         if (fds[n] < 0) continue;
         if (cache != nullptr) cache->beginWatched(n);
         scan.ListSubfolders(scanned[n].path, fds[n], foundFolders);
@@ -406,6 +409,7 @@ bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatche
     for (std::size_t k = 0; k < count; ++k) scan.ListFilesAt(k, foundFiles);
     scan.dropKept();
     // The watched folders stay open until what stays has been read relative to them.
+    if (stop.stop_requested()) throw ScanStopped{};
     std::vector<OpenRoot> roots;
     for (std::size_t n = 0; n < scanned.size(); ++n) roots.push_back({scanned[n].path, fds[n]});
     keeper.prune(foundFolders, foundFiles, roots, scan.takeAges());

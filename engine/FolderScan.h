@@ -15,12 +15,16 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace scratchwell {
+
+// Thrown out of a scan asked to stop: what it found so far means nothing.
+struct ScanStopped {};
 
 // The routines a scan is made of. Paths are raw bytes; folder paths end with "/". Each folder's
 // entries are taken in byte order of their names, so the order is the same on every run.
@@ -53,6 +57,9 @@ public:
     // each entry's times for an age rule: a stat per entry is most of the work then, and it
     // shares out well.
     static unsigned DefaultReaders(bool ages);
+
+    // Once stop is requested, ListSubfolders throws ScanStopped before the next folder.
+    void stopWhen(std::stop_token stop) { stop_ = std::move(stop); }
 
     // Appends every sub-folder below path, the watched folder open at fd, at any depth: a
     // folder's own sub-folders stand together, each followed later by its own, so every folder
@@ -146,6 +153,7 @@ private:
     const FoundPaths* folders_ = nullptr;  // that list
     std::size_t keptCount_ = 0;
     std::vector<UnlistedFolder> unlisted_;
+    std::stop_token stop_;
     // While ListSubfolders walks a watched folder: its chain, and the readers ahead of it, if any.
     FolderChain* chain_ = nullptr;
     std::unique_ptr<TreeReadAhead> ahead_;
@@ -175,10 +183,12 @@ struct ScannedFolder {
 // holds, when it hands in others to fill (a scan on a thread of its own fills new lists); true
 // is returned, and the lists handed in are left empty, when those held are still right.
 // counts, when given, receives how many entries stayed in use or newer; it is left as it is
-// when true is returned (as many stay as for the lists held).
+// when true is returned (as many stay as for the lists held). Once stop is requested the scan
+// throws ScanStopped before its next folder; the lists and the cache then mean nothing.
 bool ScanWatchedFolders(std::vector<std::string>& watched, const ExclusionMatcher& exclusions, FoundPaths& foundFolders,
                         FoundPaths& foundFiles, std::vector<ScannedFolder>& scanned, const KeepRule* keep = nullptr,
                         std::vector<KeptEntry>* kept = nullptr, ScanCache* cache = nullptr,
-                        const ScanCache::ListsMark* held = nullptr, KeptCounts* counts = nullptr);
+                        const ScanCache::ListsMark* held = nullptr, KeptCounts* counts = nullptr,
+                        std::stop_token stop = {});
 
 }  // namespace scratchwell

@@ -185,7 +185,8 @@ int main(int argc, char** argv)
     state.LongTimerFileCount = 250;
     ContentsOpener opener(state, fake.services);
     fakes::FakeDesktop desktop;
-    frmStatus status(state, fake.services, opener, desktop);
+    Refresher refresher(state);
+    frmStatus status(state, refresher, fake.services, opener, desktop);
     StallProbe probe;
     FirstPaint firstPaint;
 

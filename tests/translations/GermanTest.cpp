@@ -52,7 +52,8 @@ Shown ShowWindows()
     desktop.placesWindows = false;  // the compositor places windows, as under Wayland
     Shown shown;
     {
-        frmStatus status(state, fake.services, openers, desktop);
+        Refresher refresher(state);
+        frmStatus status(state, refresher, fake.services, openers, desktop);
         status.Form_Load();
         shown.menuItem = status.mnuPopUp(0)->text();
         shown.exitItem = status.mnuPopUp(8)->text();

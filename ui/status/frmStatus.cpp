@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmStatus.h"
 
-#include "BackgroundClear.h"
 #include "BasketPictures.h"
 #include "BusyPointer.h"
 #include "ClearReport.h"
@@ -10,9 +9,7 @@
 #include "Dialogs.h"
 #include "DragOutline.h"
 #include "FolderOps.h"
-#include "HeapUse.h"
 #include "MiniCaption.h"
-#include "OffThread.h"
 #include "ProgramEnd.h"
 #include "Services.h"
 #include "SettingsKeys.h"
@@ -23,6 +20,7 @@
 #include "WindowHelpers.h"
 #include "WindowRole.h"
 #include "codeMain.h"
+#include "frmClearBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +37,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace scratchwell {
@@ -76,8 +75,8 @@ QPointF GlobalTwips(const QMouseEvent* event)
 
 }  // namespace
 
-frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& openers, Desktop& desktop,
-                     QWidget* parent)
+frmStatus::frmStatus(codeMain& state, Refresher& refresher, Services& services, StatusWindowOpeners& openers,
+                     Desktop& desktop, QWidget* parent)
     // An ordinary top-level without a frame, not a tool window: window managers hide or stack
     // utility windows by their application's state (KWin hides them while no window of the
     // program is active, which the status window shown at start or from the tray never is;
@@ -85,12 +84,11 @@ frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& o
     // KeepOffTaskBar at each showing.
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       state_(state),
+      refresher_(refresher),
       services_(services),
       openers_(openers),
       desktop_(desktop),
-      outline_(std::make_unique<DragOutline>()),
-      clear_(std::make_unique<BackgroundClear>(state, this,
-                                               [this](BackgroundClear::End end) { ClearFinished(std::move(end)); }))
+      outline_(std::make_unique<DragOutline>())
 {
     setObjectName(QStringLiteral("frmStatus"));
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -116,9 +114,16 @@ frmStatus::frmStatus(codeMain& state, Services& services, StatusWindowOpeners& o
         connect(timer, &QTimer::timeout, this, &frmStatus::TimedUpdate_Timer);
         timedUpdate_.at(static_cast<std::size_t>(i)) = timer;
     }
+    connect(&refresher_, &Refresher::ScanFinished, this, &frmStatus::ScanFinished);
+    connect(&refresher_, &Refresher::ClearFinished, this, &frmStatus::ClearFinished);
+    connect(&refresher_, &Refresher::ProgressReported, this, &frmStatus::ShowClearProgress);
 }
 
-frmStatus::~frmStatus() = default;
+frmStatus::~frmStatus()
+{
+    // A clear of this window's does not outlive it (the refresher may).
+    if (refresher_.Clearing()) refresher_.CancelClear();
+}
 
 void frmStatus::BuildControls()
 {
@@ -274,74 +279,33 @@ void frmStatus::Form_Unload()
     tray_->Remove();
     outline_->hide();
     for (QTimer* timer : timedUpdate_) timer->stop();
+    refresher_.CancelScan();
     services_.programEnd.endNow();
 }
 
 void frmStatus::SubUpdate()
 {
     setCursor(Qt::WaitCursor);
-    // One scan at a time; the lists stay those of the last finished scan until it is done.
-    if (scanRunning_) {
-        rescanWanted_ = true;
-        return;
-    }
-    StartScan();
+    // One scan at a time; asked for while one runs, another follows it.
+    refresher_.StartScan();
 }
 
-void frmStatus::StartScan()
+void frmStatus::ScanFinished(const ScanEnd& end)
 {
-    scanRunning_ = true;
-    // The cache goes with the scan and comes back with its result: one scan uses it at a time.
-    std::shared_ptr<ScanCache> cache = std::move(scanCache_);
-    if (!cache) cache = std::make_shared<ScanCache>();
-    scanThread_ = RunOffThread(
-        this,
-        [request = PrepareScan(state_), cache = std::move(cache)](std::stop_token) mutable {
-            ScanLists lists = RunScan(request, nullptr, cache.get());
-            return std::make_pair(std::move(lists), std::move(cache));
-        },
-        [this](std::pair<ScanLists, std::shared_ptr<ScanCache>> result) {
-            // A scan stopped half way leaves its cache half made: the next one starts afresh.
-            if (!result.first.outOfMemory) scanCache_ = std::move(result.second);
-            ScanFinished(std::move(result.first));
-        });
-}
-
-void frmStatus::ScanFinished(ScanLists lists)
-{
-    scanRunning_ = false;
-    const bool replaced = !lists.unchanged && !lists.outOfMemory;
-    const bool outOfMemory = lists.outOfMemory;
-    const KeptCounts kept = lists.kept;
-    if (!ApplyScan(state_, std::move(lists))) {
-        StartScan();  // the lists it found unchanged were replaced or lent meanwhile
-        return;
-    }
-    if (replaced) kept_ = kept;  // else as many stay as for the lists kept
-    if (outOfMemory) {
-        ReturnFreeHeap();
-        TellOutOfMemory();
-    } else {
+    if (end.outOfMemory) TellOutOfMemory();
+    else if (!end.stopped)
         outOfMemoryTold_ = false;
-    }
-    if (replaced) ReturnFreeHeap();  // what the last lists and the scan's own buffers held
-    clear_->ListsReplaced();
     const bool found = !state_.FoundFiles.empty() || !state_.FoundFolders.empty();
     SetCommandsEnabled(found);
     SetMiniCaption();
     ShowCounts(state_.FoundFolders.size(), state_.FoundFiles.size());
     // Run on every refresh, so that a threshold changed in the options counts at once.
     DspFiles_Change();
-    SetCommandsEnabled(!state_.FoundFiles.empty() || !state_.FoundFolders.empty());
+    SetCommandsEnabled(found);
     UpdateIcon();
     SetTimersFromIndex();
     TellRefusedFolders();
-    if (rescanWanted_) {
-        rescanWanted_ = false;
-        StartScan();
-    } else {
-        unsetCursor();
-    }
+    if (!refresher_.Scanning()) unsetCursor();  // else the scan asked for meanwhile runs
     emit Refreshed();
 }
 
@@ -416,8 +380,8 @@ void frmStatus::FitCounts()
 void frmStatus::SetCommandsEnabled(bool enabled)
 {
     // While a clear runs nothing may change the found lists under it.
-    mnuPopUp(PopUp::ClearFolders)->setEnabled(enabled && !clear_->Running());
-    mnuPopUp(PopUp::Contents)->setEnabled(enabled && !clear_->Running());
+    mnuPopUp(PopUp::ClearFolders)->setEnabled(enabled && !refresher_.Clearing());
+    mnuPopUp(PopUp::Contents)->setEnabled(enabled && !refresher_.Clearing());
 }
 
 void frmStatus::DspFiles_Change()
@@ -442,7 +406,8 @@ void frmStatus::SetMiniCaption()
     // What stayed because it is in use is said on lines of its own after the counts.
     tray_->SetTip(MiniCaptionText(static_cast<qsizetype>(state_.FoundFiles.size()),
                                   static_cast<qsizetype>(state_.FoundFolders.size())) +
-                  KeptCaptionText(static_cast<qsizetype>(kept_.inUse), static_cast<qsizetype>(kept_.newer)));
+                  KeptCaptionText(static_cast<qsizetype>(refresher_.Kept().inUse),
+                                  static_cast<qsizetype>(refresher_.Kept().newer)));
 }
 
 QString frmStatus::TrayTip() const
@@ -481,37 +446,68 @@ void frmStatus::FollowTrayHost(bool present)
 void frmStatus::TimedUpdate_Timer()
 {
     // A tick while a scan, a clear or one of the program's windows is busy is dropped.
-    if (IsBusyPointer() || scanRunning_ || clear_->Running()) return;
+    if (IsBusyPointer() || refresher_.Scanning() || refresher_.Clearing()) return;
     SubUpdate();
 }
 
 void frmStatus::ClearSub()
 {
-    if (clear_->Running()) return;
+    if (refresher_.Clearing()) return;
     SetBusyPointer(true);
     // Nothing that would change the found lists while the clear runs.
     for (const PopUp item : {PopUp::ClearFolders, PopUp::Contents, PopUp::Options, PopUp::About})
         mnuPopUp(item)->setEnabled(false);
-    clear_->Start(clearBarDelay_);
+    clearBarTimer_ = new QTimer(this);
+    clearBarTimer_->setSingleShot(true);
+    connect(clearBarTimer_, &QTimer::timeout, this, &frmStatus::ShowClearBar);
+    clearBarTimer_->start(clearBarDelay_);
+    refresher_.StartClear();
+}
+
+void frmStatus::ShowClearBar()
+{
+    if (clearBar_ != nullptr || !refresher_.Clearing()) return;
+    clearBar_ = new frmClearBar(this);
+    connect(clearBar_, &frmClearBar::CancelRequested, this, &frmStatus::CancelClear);
+    // From here on it follows the refresher's reports.
+    ShowClearProgress(refresher_.Progress());
+    clearBar_->ShowBelowOwner();
+}
+
+void frmStatus::ShowClearProgress(const RefreshProgress& progress)
+{
+    if (clearBar_ == nullptr || !refresher_.Clearing()) return;
+    if (progress.phase == RefreshProgress::Phase::WaitingForClear) clearBar_->ShowWaiting();
+    else
+        clearBar_->UpdateClearBar(progress.done, progress.removed, progress.total);
+}
+
+void frmStatus::CloseClearBar()
+{
+    delete clearBarTimer_;
+    clearBarTimer_ = nullptr;
+    delete clearBar_;
+    clearBar_ = nullptr;
 }
 
 void frmStatus::CancelClear()
 {
-    clear_->Cancel();
+    refresher_.CancelClear();
 }
 
 bool frmStatus::Clearing() const
 {
-    return clear_->Running();
+    return refresher_.Clearing();
 }
 
 frmClearBar* frmStatus::ClearBar() const
 {
-    return clear_->Bar();
+    return clearBar_;
 }
 
-void frmStatus::ClearFinished(BackgroundClear::End end)
+void frmStatus::ClearFinished(const ClearEnd& end)
 {
+    CloseClearBar();
     const bool complete = end.complete;
     const std::vector<ClearFailure>& failures = end.failures;
     mnuPopUp(PopUp::Options)->setEnabled(true);
@@ -519,12 +515,14 @@ void frmStatus::ClearFinished(BackgroundClear::End end)
     SetCommandsEnabled(!state_.FoundFiles.empty() || !state_.FoundFolders.empty());
 
     bool reported = true;
-    if (!end.lockFailure.isEmpty()) {
+    if (end.lock != ClearLock::Result::Held) {
+        const QString lockFailure =
+            QStringLiteral("%1: %2").arg(end.lockPath, QString::fromLocal8Bit(std::strerror(end.lockError)));
         services_.dialogs.messageBox(
             this,
             tr("The folders could NOT be cleared!!\n\nOnly one clear may run at a time, and its lock cannot be "
                "used: %1...")
-                .arg(end.lockFailure),
+                .arg(lockFailure),
             QCoreApplication::translate("ClearReport", ClearReportTitle), MessageIcon::Error, MessageButtons::Ok);
         reported = false;
     } else if (end.outOfMemory) {
@@ -570,7 +568,7 @@ void frmStatus::mnuPopup_Click(int index)
     switch (static_cast<PopUp>(index)) {
         case PopUp::ClearFolders:
             // The refresh follows once the clear has ended.
-            if (clear_->Running()) break;
+            if (refresher_.Clearing()) break;
             refreshAfterClear_ = true;
             ClearSub();
             break;
@@ -792,7 +790,7 @@ void frmStatus::StartCompositorDrag()
 
 void frmStatus::PartDblClick()
 {
-    if (clear_->Running() || (state_.FoundFiles.empty() && state_.FoundFolders.empty())) return;
+    if (refresher_.Clearing() || (state_.FoundFiles.empty() && state_.FoundFolders.empty())) return;
     ContentsCommand();
 }
 

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "BackgroundClear.h"
 #include "FolderOps.h"
-#include "ScanCache.h"
+#include "Refresher.h"
 #include "StatusWindowAccess.h"
 
 #include <QIcon>
@@ -14,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <set>
-#include <thread>
 #include <vector>
 
 class QAction;
@@ -35,6 +33,8 @@ class StatusWindowOpeners;
 // The program's main window for the whole run: a small title-less window with the counts
 // of the last scan and the state picture, the two refresh timers, the tray icon, the
 // context and tray menus, and the drag that moves it. Unloading it ends the program.
+// The scans and clears are the refresher's: this window asks for them and shows what it
+// reports (the clear's progress window among it).
 class frmStatus final : public QWidget, public StatusWindowAccess {
     Q_OBJECT
 public:
@@ -60,15 +60,15 @@ public:
     };
     enum class TrayItem : int { Status, Separator, Exit, Count };
 
-    frmStatus(codeMain& state, Services& services, StatusWindowOpeners& openers, Desktop& desktop,
+    frmStatus(codeMain& state, Refresher& refresher, Services& services, StatusWindowOpeners& openers, Desktop& desktop,
               QWidget* parent = nullptr);
     ~frmStatus() override;
 
     // Places the window, applies stay-on-top, scans, adds the tray icon and sets the timer
     // intervals. Does not show the window.
     void Form_Load();
-    // Saves Left, Top and StayOnTop, removes the tray icon and ends the program. Runs once;
-    // Exit, a close from outside and the end of the session all come here.
+    // Saves Left, Top and StayOnTop, removes the tray icon, stops a running scan and ends the
+    // program. Runs once; Exit, a close from outside and the end of the session all come here.
     void Form_Unload();
 
     // The scan runs on a worker; the window shows the previous counts until it is done and
@@ -81,7 +81,8 @@ public:
     void SetMiniCaption();
     // The clear runs on a worker; ClearDone is emitted once it has ended and been reported.
     void ClearSub();
-    // As the progress window's Cancel: the clear stops after the entry being removed.
+    // As the progress window's Cancel: the clear stops after the entry being removed (or its
+    // wait, or the scan of a clear that had to wait).
     void CancelClear();
 
     void mnuPopup_Click(int index);
@@ -109,7 +110,7 @@ public:
     int SystemMoveRequests() const { return systemMoveRequests_; }
     bool TrayBusy() const { return trayBusy_; }
     const DragOutline& Outline() const { return *outline_; }
-    bool Refreshing() const { return scanRunning_; }
+    bool Refreshing() const { return refresher_.Scanning(); }
     bool Clearing() const;
     frmClearBar* ClearBar() const;
     // How long a clear runs before its progress window appears.
@@ -142,11 +143,13 @@ private:
     void FollowTrayHost(bool present);
     void ApplyWindowSystemLimits();
 
-    void StartScan();
-    void ScanFinished(ScanLists lists);
+    void ScanFinished(const ScanEnd& end);
     void TellRefusedFolders();
     void TellOutOfMemory();
-    void ClearFinished(BackgroundClear::End end);
+    void ClearFinished(const ClearEnd& end);
+    void ShowClearBar();
+    void ShowClearProgress(const RefreshProgress& progress);
+    void CloseClearBar();
     void SetTimersFromIndex();
 
     void TimedUpdate_Timer();
@@ -167,11 +170,10 @@ private:
     void PartDblClick();
 
     codeMain& state_;
+    Refresher& refresher_;
     Services& services_;
     StatusWindowOpeners& openers_;
     Desktop& desktop_;
-    // What the refreshes read, so that the next reads only what changed; lent to each scan.
-    std::shared_ptr<ScanCache> scanCache_ = std::make_shared<ScanCache>();
     // The refused watched folders the user has been told of in this run.
     std::set<std::string> toldRefusals_;
     bool outOfMemoryTold_ = false;  // since the last scan that had enough memory
@@ -213,16 +215,12 @@ private:
     int countGrowth_ = 0;  // pixels added left of the counts for counts longer than designed
     bool unloaded_ = false;
 
-    // The refresh and the clear in flight. Only this window's thread reads or writes these;
-    // the workers get what they need and hand their results back through the event queue.
-    bool scanRunning_ = false;
-    KeptCounts kept_;            // what the last scan applied left out because it is in use
-    bool rescanWanted_ = false;  // SubUpdate while a scan ran: scan again when it is done
-    int windowsOpen_ = 0;        // Contents, Options or About open: no timer runs
+    int windowsOpen_ = 0;  // Contents, Options or About open: no timer runs
     bool refreshAfterClear_ = false;
-    std::unique_ptr<BackgroundClear> clear_;
+    // The clear's progress window, once the clear has run for clearBarDelay_ ms.
+    frmClearBar* clearBar_ = nullptr;
+    QTimer* clearBarTimer_ = nullptr;
     int clearBarDelay_ = 400;
-    std::jthread scanThread_;  // last: waited for before anything else goes
 };
 
 }  // namespace scratchwell

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -108,6 +110,7 @@ struct StatusFixture {
     FakeServices fake;
     FakeDesktop desktop;
     codeMain state;
+    Refresher refresher{state};
     RecordingOpeners openers;
     QTemporaryDir root;
     QString watched;
@@ -133,7 +136,7 @@ struct StatusFixture {
     // Loads the window and waits for its first refresh, which scans on a worker.
     frmStatus& load()
     {
-        window = std::make_unique<frmStatus>(state, fake.services, openers, desktop);
+        window = std::make_unique<frmStatus>(state, refresher, fake.services, openers, desktop);
         window->Form_Load();
         settle();
         return *window;
@@ -792,6 +795,34 @@ private slots:
         QCOMPARE(f.fake.settings.writes.size(), 3);
     }
 
+    // Exit while the first refresh still scans: the scan stops before its next folder rather
+    // than keeping the ending program busy to the end of the tree.
+    void unloadStopsARunningScan()
+    {
+        StatusFixture f;
+        const QByteArray top = QFile::encodeName(f.watched);
+        for (int c = 0; c < 250; ++c) {
+            QByteArray folder = top + "c" + QByteArray::number(c) + "/";
+            QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+            for (int d = 0; d < 100; ++d) {
+                folder += "n/";
+                QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+            }
+        }
+        f.window = std::make_unique<frmStatus>(f.state, f.refresher, f.fake.services, f.openers, f.desktop);
+        frmStatus& w = *f.window;
+        w.Form_Load();
+        QTest::qWait(20);
+        if (!w.Refreshing()) QSKIP("the tree was scanned before the window could be unloaded");
+        QElapsedTimer unload;
+        unload.start();
+        w.Form_Unload();
+        QVERIFY(QTest::qWaitFor([&w] { return !w.Refreshing(); }, 20000));
+        qInfo("the scan ended %lld ms after Exit", static_cast<long long>(unload.elapsed()));
+        QCOMPARE(f.fake.programEnd.ends, 1);
+        QVERIFY(f.state.FoundFolders.empty());  // the lists of no scan
+    }
+
     void positionIsRestoredOrCentred_data()
     {
         QTest::addColumn<QString>("left");  // null: not stored
@@ -1060,7 +1091,7 @@ private slots:
         QFETCH(QPoint, expected);
         StatusFixture f;
         const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-        frmStatus probe(f.state, f.fake.services, f.openers, f.desktop);
+        frmStatus probe(f.state, f.refresher, f.fake.services, f.openers, f.desktop);
         const QSize size = probe.size();
         if (leftPixels == -2) leftPixels = area.right() - size.width() / 2;
         const double tx = TwipsPerPixelX();
