@@ -4,6 +4,7 @@
 #include "ClearReport.h"
 #include "Dialogs.h"
 #include "FolderScan.h"
+#include "KeptFolders.h"
 #include "ListingFailures.h"
 #include "VisibleText.h"
 #include "codeMain.h"
@@ -117,12 +118,16 @@ void ReturnClearedLists(codeMain& state, ClearRequest request)
     state.FoundFiles = std::move(request.files);
 }
 
-std::vector<ClearFailure> RunClear(const ClearRequest& request, ClearProgress* progress, bool* outOfMemory)
+std::vector<ClearFailure> RunClear(const ClearRequest& request, ClearProgress* progress, bool* outOfMemory,
+                                   KeptCounts* kept, const ExclusionMatcher* keepFoldersOf)
 {
     try {
         ClearKeeper keeper(request.keep);  // looked at again, just before deleting
-        return WithListingFailures(
-            ClearFoundEntries(request.watched, request.folders, request.files, &keeper, progress), request.watched);
+        std::vector<ClearFailure> failures =
+            ClearFoundEntries(request.watched, request.folders, request.files, &keeper, progress);
+        if (keepFoldersOf != nullptr) failures = WithoutFoldersKeptForExclusions(failures, *keepFoldersOf);
+        if (kept != nullptr) *kept += keeper.counts();
+        return WithListingFailures(failures, request.watched);
     } catch (const std::bad_alloc&) {
         if (outOfMemory != nullptr) *outOfMemory = true;
         return {};

@@ -86,8 +86,11 @@ void ReturnClearedLists(codeMain& state, ClearRequest request);
 // A folder the scan could not list is a failure with that cause (see WithListingFailures).
 // Out of memory, the clear stops where it is, nothing more is removed, and outOfMemory (when
 // given) is set; the failures so far are lost then.
+// With kept, what stayed because it was in use when its turn came is added there; with
+// keepFoldersOf, the folders that stay only because they hold files it excludes are no failure.
 std::vector<ClearFailure> RunClear(const ClearRequest& request, ClearProgress* progress = nullptr,
-                                   bool* outOfMemory = nullptr);
+                                   bool* outOfMemory = nullptr, KeptCounts* kept = nullptr,
+                                   const ExclusionMatcher* keepFoldersOf = nullptr);
 bool ReportClear(const std::vector<ClearFailure>& failures, Dialogs& dialogs, QWidget* owner);
 // The message box that says a scan (or a clear, when clearing) stopped for want of memory.
 void ReportOutOfMemory(bool clearing, Dialogs& dialogs, QWidget* owner);

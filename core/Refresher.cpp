@@ -3,13 +3,10 @@
 
 #include "FolderScan.h"
 #include "HeapUse.h"
-#include "KeptFolders.h"
-#include "ListingFailures.h"
 #include "OffThread.h"
 #include "codeMain.h"
 
 #include <QTimer>
-#include <new>
 #include <utility>
 
 namespace scratchwell {
@@ -18,6 +15,23 @@ namespace {
 
 // How often progress is looked at and, when it changed, reported: 20 times a second.
 constexpr int ProgressInterval = 50;
+
+ScanEnd EndOf(const ScanLists& lists)
+{
+    return {.replaced = !lists.unchanged && !lists.outOfMemory && !lists.stopped,
+            .outOfMemory = lists.outOfMemory,
+            .stopped = lists.stopped,
+            .kept = lists.kept};
+}
+
+// The lists a clear is lent: none when it scans first. Its keep settings are those of its scan.
+ClearRequest LentLists(codeMain& state, const ClearJob& job, const ScanRequest& rescan)
+{
+    ClearRequest lent;
+    if (!job.scanFirst) lent = PrepareClear(state);
+    lent.keep = rescan.keep;
+    return lent;
+}
 
 }  // namespace
 
@@ -96,10 +110,7 @@ void Refresher::ScanDone(ScanLists lists, std::shared_ptr<ScanCache> cache)
     // A scan stopped half way leaves its cache half made: the next one starts afresh.
     if (!lists.outOfMemory && !lists.stopped) scanCache_ = std::move(cache);
     scanning_ = false;
-    ScanEnd end{.replaced = !lists.unchanged && !lists.outOfMemory && !lists.stopped,
-                .outOfMemory = lists.outOfMemory,
-                .stopped = lists.stopped,
-                .kept = lists.kept};
+    ScanEnd end = EndOf(lists);
     if (!ApplyScan(state_, std::move(lists))) {
         BeginScan();  // the lists it found unchanged were replaced or lent meanwhile
         return;
@@ -138,10 +149,7 @@ ScanEnd Refresher::ScanNow(const ScanRequest& request, std::vector<KeptEntry>* k
 {
     AssertStateThread();
     ScanLists lists = RunScan(request, kept);
-    ScanEnd end{.replaced = !lists.unchanged && !lists.outOfMemory && !lists.stopped,
-                .outOfMemory = lists.outOfMemory,
-                .stopped = lists.stopped,
-                .kept = lists.kept};
+    ScanEnd end = EndOf(lists);
     ApplyScan(state_, std::move(lists));  // nothing else runs meanwhile
     if (end.replaced) kept_ = end.kept;
     end.kept = kept_;
@@ -197,19 +205,10 @@ ClearEnd Refresher::RunClearJob(const ClearRequest& lent, const ScanRequest& res
         return end;
     }
 
-    try {
-        ClearKeeper keeper(lists.keep);  // looked at again, just before deleting
-        std::vector<ClearFailure> failures =
-            ClearFoundEntries(lists.watched, lists.folders, lists.files, &keeper, &shared.progress);
-        if (job.excludedKeepTheirFolders)
-            failures = WithoutFoldersKeptForExclusions(failures, ExclusionMatcher(rescan.exclusions));
-        end.failures = WithListingFailures(failures, lists.watched);
-        end.kept += keeper.counts();
-    } catch (const std::bad_alloc&) {
-        end.failures.clear();
-        end.outOfMemory = true;
-        return end;
-    }
+    std::optional<ExclusionMatcher> excluded;
+    if (job.excludedKeepTheirFolders) excluded.emplace(rescan.exclusions);
+    end.failures = RunClear(lists, &shared.progress, &end.outOfMemory, &end.kept, excluded ? &*excluded : nullptr);
+    if (end.outOfMemory) return end;
     end.stopped = stop.stop_requested() && shared.progress.done != shared.total;
     end.complete = shared.progress.done == shared.total;
     return end;
@@ -221,12 +220,8 @@ void Refresher::StartClear(ClearJob job)
     if (clearing_) return;
     clearing_ = true;
     ScanRequest rescan = job.scan ? *job.scan : PrepareScan(state_);  // for a clear that scans of its own
-    ClearRequest lent;
-    if (!job.scanFirst) {
-        lent = PrepareClear(state_);
-        listsLent_ = true;
-    }
-    lent.keep = rescan.keep;
+    ClearRequest lent = LentLists(state_, job, rescan);
+    listsLent_ = !job.scanFirst;
     clearStop_ = std::stop_source();
     clearShared_ = std::make_shared<ClearShared>();
     clearShared_->progress.stop = clearStop_.get_token();
@@ -257,9 +252,7 @@ ClearEnd Refresher::ClearNow(ClearJob job)
 {
     AssertStateThread();
     ScanRequest rescan = job.scan ? *job.scan : PrepareScan(state_);
-    ClearRequest lent;
-    if (!job.scanFirst) lent = PrepareClear(state_);
-    lent.keep = rescan.keep;
+    ClearRequest lent = LentLists(state_, job, rescan);
     ClearShared shared;
     shared.total = lent.files.size() + lent.folders.size();
     ClearEnd end = RunClearJob(lent, rescan, job, shared);
