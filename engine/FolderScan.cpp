@@ -301,7 +301,7 @@ void FolderScan::handOut(KeptFiles& kept, std::string_view path, FoundPaths& fou
 
 void FolderScan::reserveKept(FoundPaths& foundFiles) const
 {
-    foundFiles.reserveMore(keptCount_, 0, 0);  // the names are in place already
+    foundFiles.reserveMore(keptCount_, 0);  // the names are in place already
 }
 
 void FolderScan::ListFiles(std::string& path, FoundPaths& foundFiles)

@@ -189,11 +189,10 @@ std::string FoundPaths::operator[](std::size_t index) const
     return path;
 }
 
-void FoundPaths::reserveMore(std::size_t entries, std::size_t textBytes, std::size_t folders)
+void FoundPaths::reserveMore(std::size_t entries, std::size_t folders)
 {
     Data& data = own();
     data.entries.reserve(data.entries.size() + entries);
-    (void)textBytes;  // the names' blocks grow without copying what they hold
     data.tree->nodes.reserve(data.tree->nodes.size() + folders);
 }
 

@@ -99,9 +99,9 @@ public:
 
     void clear();
     void reserve(std::size_t entries) { own().entries.reserve(entries); }
-    // Room for entries more, with textBytes more of names in folders more nodes: a list made to
-    // measure is not copied again when its room is given back.
-    void reserveMore(std::size_t entries, std::size_t textBytes, std::size_t folders);
+    // Room for entries more in folders more nodes (the names' blocks grow without copying what
+    // they hold): a list made to measure is not copied again when its room is given back.
+    void reserveMore(std::size_t entries, std::size_t folders);
     // Gives back the room kept for growing: a scan's lists are kept long and not added to.
     void shrink_to_fit();
     // Removes the entries for which remove(path, index) is true, keeping the others' order.
