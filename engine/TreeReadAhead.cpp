@@ -235,19 +235,24 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
             for (std::size_t n = 0; n < wake.readers; ++n) work_.notify_one();
         if (wake.walk) done_.notify_one();
     };
+    // With the lock held: hands in what this reader has read and wakes whom it concerns, letting
+    // go of the lock meanwhile.
+    const auto handInAndWake = [&] {
+        const Wake wake = handIn();
+        if (wake.walk || wake.readers != 0) {
+            guard.unlock();
+            wakeUp(wake);
+            guard.lock();
+        } else if (wake.all) {
+            work_.notify_all();
+        }
+    };
 
     for (;;) {
         if (stop.stop_requested()) return;
         if (mine.empty()) {
             guard.lock();
-            const Wake wake = handIn();
-            if (wake.walk || wake.readers != 0) {
-                guard.unlock();
-                wakeUp(wake);
-                guard.lock();
-            } else if (wake.all) {
-                work_.notify_all();
-            }
+            handInAndWake();
             hungry_.fetch_add(1, std::memory_order_relaxed);
             work_.wait(guard, [&] { return stopping_ || !queue_.empty() || busy_ == 0; });
             hungry_.fetch_sub(1, std::memory_order_relaxed);
@@ -263,12 +268,7 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
         } else if (full_.load(std::memory_order_relaxed) &&
                    (!frontier || ahead_.load(std::memory_order_relaxed) >= 4 * MostAhead)) {
             guard.lock();
-            const Wake wake = handIn();
-            if (wake.walk || wake.readers != 0) {
-                guard.unlock();
-                wakeUp(wake);
-                guard.lock();
-            }
+            handInAndWake();
             ++heldBack_;
             work_.wait(guard, [&] {
                 frontier = claimWaited(mine);
