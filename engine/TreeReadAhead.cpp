@@ -322,13 +322,7 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
 void TreeReadAhead::read(int fd, Folder& folder, const std::string& relative, std::vector<std::string>& entered) const
 {
     if (stamps_) ScanCache::ReadStamp(fd, folder.stamp);  // before the listing, as the cache wants
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        folder.identified = true;
-        folder.identity.device = st.st_dev;
-        folder.identity.inode = st.st_ino;
-    }
-    ReadFolderListing(fd, folder.listing, true);  // each folder is opened by one reader, once
+    ReadFolderListing(fd, folder.listing, true);          // each folder is opened by one reader, once
     if (ages_ != nullptr) folder.ages.assign(folder.listing.items.size(), KeepReason::None);
     std::string name;
     for (std::size_t i = 0; i < folder.listing.items.size(); ++i) {

@@ -24,7 +24,7 @@ namespace scratchwell {
 
 // The folders below one watched folder, read ahead of a scan by a few threads, each with its
 // own descriptors: what a scan would ask of the file system for each folder (open it, its
-// identity, its listing, the identity of each sub-folder in it) is asked here at once for
+// listing, the identity of each sub-folder in it) is asked here at once for
 // many folders, and the scan takes the answers in its own order. Only the folders the scan
 // would enter are read: enters judges each sub-folder as the scan does. The readers go
 // depth first, as the scan does, so that it seldom waits. With an age rule they also read
@@ -42,10 +42,8 @@ public:
         FolderIdentity identity;
     };
     struct Folder {
-        int error = 0;            // errno when the folder could not be opened; nothing else is set then
-        bool unread = false;      // no descriptor to be had here: the scan reads it itself
-        bool identified = false;  // its own identity was read
-        FolderIdentity identity;
+        int error = 0;        // errno when the folder could not be opened; nothing else is set then
+        bool unread = false;  // no descriptor to be had here: the scan reads it itself
         FolderListing listing;
         std::vector<Subfolder> subfolders;  // one per folder of listing, in its order
         // With an age rule: its verdict on each item of listing, in its order (None for a
