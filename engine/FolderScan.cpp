@@ -108,6 +108,7 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
     // The listing's names in the cache's store, one after another in the listing's order, when
     // the cache kept them there: the lists' entries then take them from there.
     NameStore::Position placed = sharedNames_ ? cache_->lastPlaced() : NameStore::NoPosition;
+    listedAhead_ = ahead != nullptr && &listing == &ahead->listing;
     // A listing cut short by a read error: what was read is listed, and the folder is named.
     if (listing.error != 0) unlisted_.push_back({path, listing.error});
     // The folder's identity as its parent's listing read it: no second stat of the folder. Only
@@ -232,6 +233,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
             std::size_t parentLength;
             std::size_t firstId;
             std::size_t nextId;
+            bool ahead;  // its folders were asked of the readers
         };
         std::vector<Range> pending;
         std::string folder = path;
@@ -253,11 +255,11 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
         const TreeReadAhead::Subfolder topId{true, 0, top_};
         keptTops_.emplace_back(
             path, listFolder(root, path, foundFolders.topNode(path), &foundFolders, topId, nullptr, &startReading));
-        const auto descend = [&](std::size_t firstId) {
+        const auto descend = [&](std::size_t firstId, bool ahead) {
             if (foundFolders.size() > before)
-                pending.push_back({before, foundFolders.size(), folder.size(), firstId, firstId});
+                pending.push_back({before, foundFolders.size(), folder.size(), firstId, firstId, ahead});
         };
-        descend(0);
+        descend(0, ahead_ != nullptr);
         const auto keep = [this](std::size_t position, KeptFiles kept) {
             if (keptBelow_.size() <= position) keptBelow_.resize(position + 1);
             keptBelow_[position] = kept;
@@ -276,8 +278,9 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
             const std::size_t firstId = enteredIds_.size();
             folder.resize(range.parentLength);
             folder.append(foundFolders.nameOf(position));
-            if (ahead_ != nullptr && folder.size() - path.size() < TreeReadAhead::DeepestAhead) {
-                if (const auto early = ahead_->take(folder.substr(path.size()))) {
+            const std::string_view below = std::string_view(folder).substr(path.size());
+            if (range.ahead && ahead_ != nullptr && below.size() < TreeReadAhead::DeepestAhead) {
+                if (const auto early = ahead_->take(below)) {
                     if (early->error != 0) {
                         unlisted_.push_back({folder, early->error});
                         if (cache_ != nullptr) cache_->unopened(root, relative(folder), early->error, folder);
@@ -287,11 +290,10 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                     before = foundFolders.size();
                     keep(position,
                          listFolder(-1, folder, foundFolders.nodeOf(position), &foundFolders, own, early.get()));
-                    descend(firstId);
+                    descend(firstId, listedAhead_);
                     continue;
                 }
             }
-            const std::string_view below = std::string_view(folder).substr(path.size());
             int fd = chain.open(below);
             while (fd < 0 && OutOfDescriptors(errno) && releaseDescriptors()) fd = chain.open(below);
             if (fd < 0) {
@@ -303,7 +305,7 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
             }
             before = foundFolders.size();
             keep(position, listFolder(fd, folder, foundFolders.nodeOf(position), &foundFolders, own));
-            descend(firstId);
+            descend(firstId, false);
         }
     }
 }

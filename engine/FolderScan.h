@@ -146,6 +146,8 @@ private:
     std::vector<char> entered_;      // reused: which folders of the listing at hand are entered
     // The identities of the folders found and not listed yet, for each level of the walk.
     std::vector<TreeReadAhead::Subfolder> enteredIds_;
+    // The folder last listed was listed as read ahead: the readers went on below it.
+    bool listedAhead_ = false;
     // Where the file names of every folder listed stand in the lists' names (written there as
     // each folder is listed, or by the cache that shares them), until the lists are made.
     std::deque<FoundPaths::NamePlace> keptPlaces_;

@@ -75,7 +75,6 @@ void TreeReadAhead::start(const std::vector<std::string>& relatives)
         queue_.assign(relatives.begin(), relatives.end());
         std::sort(queue_.begin(), queue_.end(),
                   [](const std::string& a, const std::string& b) { return WalkOrder(b, a); });
-        asked_.insert(relatives.begin(), relatives.end());
     }
     // All readers start at once, so that a narrow top fans out at once.
     readers_ =
@@ -83,37 +82,36 @@ void TreeReadAhead::start(const std::vector<std::string>& relatives)
     if (readers_.empty()) {  // none to be had: the scan reads everything itself
         const std::lock_guard guard(lock_);
         queue_.clear();
-        asked_.clear();
     }
 }
 
-std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(const std::string& relative)
+std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(std::string_view relative)
 {
-    decltype(asked_)::node_type askedNode;  // freed once the lock is given back
+    if (readers_.empty()) return nullptr;
+    decltype(read_)::node_type node;  // freed once the lock is given back
     std::unique_lock guard(lock_);
-    const auto asked = asked_.find(relative);
-    if (asked == asked_.end()) return nullptr;
-    askedNode = asked_.extract(asked);
-    std::unique_ptr<Folder> folder;
-    waitingFor_ = relative;
-    if (!read_.contains(relative)) {
+    auto found = read_.find(relative);
+    if (found == read_.end()) {
+        waitingFor_ = relative;
         // The readers hand in what they hold, and the one that holds it, or may take it from
         // the queue, goes on past the bound.
-        waitedHash_.store(std::hash<std::string>{}(relative), std::memory_order_relaxed);
+        waitedHash_.store(PathHash{}(relative), std::memory_order_relaxed);
         walkWaits_.fetch_add(1, std::memory_order_relaxed);
         if (heldBack_ > 0) work_.notify_all();
+        // Once every reader is idle with nothing queued, no folder is still to come.
+        done_.wait(guard, [&] {
+            found = read_.find(relative);
+            return outOfMemory_ || found != read_.end() || (busy_ == 0 && queue_.empty());
+        });
+        waitingFor_.clear();
+        waitedHash_.store(0, std::memory_order_relaxed);
     }
-    done_.wait(guard, [&] {
-        if (outOfMemory_) return true;
-        auto node = read_.extract(relative);
-        if (node.empty()) return false;
-        folder = std::move(node.mapped());
-        return true;
-    });
-    waitingFor_.clear();
-    waitedHash_.store(0, std::memory_order_relaxed);
     // A reader ran out of memory: the walk stops as if it had itself.
-    if (outOfMemory_ || folder == nullptr) throw std::bad_alloc();
+    if (outOfMemory_) throw std::bad_alloc();
+    if (found == read_.end()) return nullptr;
+    node = read_.extract(found);
+    std::unique_ptr<Folder> folder = std::move(node.mapped());
+    if (folder == nullptr) throw std::bad_alloc();
     const bool wasHalf = entriesAhead_ >= MostEntriesAhead / 2;
     entriesAhead_ -= folder->listing.items.size();
     ahead_.store(read_.size(), std::memory_order_relaxed);
@@ -172,7 +170,6 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
     // What it read and has not handed in, made ready outside the lock and moved in without an
     // allocation under it.
     decltype(read_) done;
-    decltype(asked_) asked;
     std::size_t batched = 0;
     std::size_t batchedEntries = 0;
     unsigned walkWaitsSeen = 0;  // walkWaits_ when this reader last handed in
@@ -193,7 +190,6 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
         Wake wake;
         walkWaitsSeen = walkWaits_.load(std::memory_order_relaxed);
         if (batched != 0) {
-            asked_.merge(asked);
             read_.merge(done);
             entriesAhead_ += batchedEntries;
             ahead_.store(read_.size(), std::memory_order_relaxed);
@@ -230,8 +226,10 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
         return wake;
     };
     const auto wakeUp = [this](const Wake& wake) {
-        if (wake.all) work_.notify_all();
-        else
+        if (wake.all) {
+            work_.notify_all();
+            done_.notify_all();  // a walk that waits for a folder never asked for waits no longer
+        } else
             for (std::size_t n = 0; n < wake.readers; ++n) work_.notify_one();
         if (wake.walk) done_.notify_one();
     };
@@ -245,6 +243,7 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
             guard.lock();
         } else if (wake.all) {
             work_.notify_all();
+            done_.notify_all();
         }
     };
 
@@ -300,7 +299,6 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
                 folder->unread = true;
             }
         }
-        asked.insert(entered.begin(), entered.end());
         mine.insert(mine.end(), std::make_move_iterator(entered.rbegin()), std::make_move_iterator(entered.rend()));
         const std::size_t waited = waitedHash_.load(std::memory_order_relaxed);
         const bool isWaited = waited != 0 && std::hash<std::string>{}(relative) == waited;
@@ -344,7 +342,7 @@ void TreeReadAhead::read(int fd, Folder& folder, const std::string& relative, st
         if (!enters_(view, sub)) continue;
         // Deep below the watched folder the walk reads on its own: paths held for every folder
         // read ahead would cost what a chain's depth costs, squared.
-        if (relative.size() + name.size() < DeepestAhead) entered.push_back(relative + name + "/");
+        if (relative.size() + name.size() + 1 < DeepestAhead) entered.push_back(relative + name + "/");
         if (ages_ != nullptr) folder.ages[i] = ages_->check(fd, name.c_str(), nullptr, false);
     }
 }

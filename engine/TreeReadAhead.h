@@ -17,7 +17,6 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace scratchwell {
@@ -68,10 +67,12 @@ public:
     // Asks for the sub-folders of the watched folder that the scan enters ("a/", "b/", ...),
     // in the scan's order; the readers go on below them by themselves.
     void start(const std::vector<std::string>& relatives);
-    // The folder at relative ("a/b/"), waiting until it has been read; null when it was never
-    // asked for or no descriptor could be had for it (the scan then reads it itself). Throws
-    // std::bad_alloc when a reader ran out of memory.
-    std::unique_ptr<Folder> take(const std::string& relative);
+    // The folder at relative ("a/b/"), waiting until it has been read: one of those start asked
+    // for, or an entered sub-folder of one taken here, when relative is shorter than DeepestAhead.
+    // Null when no reader started, no descriptor could be had for it, or the readers are done
+    // without it (the scan then reads it itself). Throws std::bad_alloc when a reader ran out
+    // of memory.
+    std::unique_ptr<Folder> take(std::string_view relative);
 
 private:
     void run(const std::stop_token& stop);
@@ -95,9 +96,13 @@ private:
     std::condition_variable work_;    // readers wait for folders to read, or for room
     std::condition_variable done_;    // the walk waits for a folder read
     std::vector<std::string> queue_;  // given up for any reader to read; the next one last
-    std::unordered_map<std::string, std::unique_ptr<Folder>> read_;
-    std::unordered_set<std::string> asked_;  // asked for and not taken yet
-    std::string waitingFor_;                 // the folder the walk waits for, if any
+    // Looked up by the walk's view of a path, without a string made for it.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    };
+    std::unordered_map<std::string, std::unique_ptr<Folder>, PathHash, std::equal_to<>> read_;
+    std::string waitingFor_;  // the folder the walk waits for, if any
     // Folders read and not taken yet, beyond which the readers wait for the walk (unless it
     // waits for one not read yet): they need not hold the whole tree at once.
     static constexpr std::size_t MostAhead = 4096;
