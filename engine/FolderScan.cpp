@@ -280,17 +280,20 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
             folder.append(foundFolders.nameOf(position));
             const std::string_view below = std::string_view(folder).substr(path.size());
             if (range.ahead && ahead_ != nullptr && below.size() < TreeReadAhead::DeepestAhead) {
-                if (const auto early = ahead_->take(below)) {
+                if (auto early = ahead_->take(below)) {
                     if (early->error != 0) {
                         unlisted_.push_back({folder, early->error});
                         if (cache_ != nullptr) cache_->unopened(root, relative(folder), early->error, folder);
                         keep(position, {0, 0, foundFolders.nodeOf(position), true});
+                        ahead_->giveBack(std::move(early));
                         continue;
                     }
                     before = foundFolders.size();
                     keep(position,
                          listFolder(-1, folder, foundFolders.nodeOf(position), &foundFolders, own, early.get()));
                     descend(firstId, listedAhead_);
+                    // Nothing of it is held on to: the lists and the cache took copies.
+                    if (ahead_ != nullptr) ahead_->giveBack(std::move(early));
                     continue;
                 }
             }

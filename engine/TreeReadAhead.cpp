@@ -38,6 +38,19 @@ void Enqueue(std::vector<std::string>& queue, Iterator from, Iterator to)
                        [](const std::string& a, const std::string& b) { return WalkOrder(b, a); });
 }
 
+// Empties a folder given back, keeping the room its buffers have.
+void Refill(TreeReadAhead::Folder& folder)
+{
+    folder.error = 0;
+    folder.unread = false;
+    folder.listing.names.clear();
+    folder.listing.items.clear();
+    folder.listing.error = 0;
+    folder.subfolders.clear();
+    folder.ages.clear();
+    folder.stamp = {};
+}
+
 void TakeFirst(std::vector<std::string>& queue, std::vector<std::string>& mine, std::size_t most)
 {
     const auto from = queue.end() - static_cast<std::ptrdiff_t>(std::min(most, queue.size()));
@@ -88,8 +101,12 @@ void TreeReadAhead::start(const std::vector<std::string>& relatives)
 std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(std::string_view relative)
 {
     if (readers_.empty()) return nullptr;
-    decltype(read_)::node_type node;  // freed once the lock is given back
+    Node node;
     std::unique_lock guard(lock_);
+    for (Node& spare : givenBack_) {
+        if (spares_.size() == MostSpares) break;
+        spares_.push_back(std::move(spare));
+    }
     auto found = read_.find(relative);
     if (found == read_.end()) {
         waitingFor_ = relative;
@@ -108,7 +125,11 @@ std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(std::string_view rela
     }
     // A reader ran out of memory: the walk stops as if it had itself.
     if (outOfMemory_) throw std::bad_alloc();
-    if (found == read_.end()) return nullptr;
+    if (found == read_.end()) {
+        guard.unlock();
+        givenBack_.clear();
+        return nullptr;
+    }
     node = read_.extract(found);
     std::unique_ptr<Folder> folder = std::move(node.mapped());
     if (folder == nullptr) throw std::bad_alloc();
@@ -121,8 +142,17 @@ std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(std::string_view rela
     const bool room = read_.size() == MostAhead / 2 || (wasHalf && entriesAhead_ < MostEntriesAhead / 2);
     guard.unlock();
     if (room) work_.notify_all();
+    givenBack_.clear();  // those beyond the spares' bound, freed without the lock
+    lastTaken_ = std::move(node);
     if (folder->unread) return nullptr;
     return folder;
+}
+
+void TreeReadAhead::giveBack(std::unique_ptr<Folder> folder)
+{
+    if (lastTaken_.empty() || folder == nullptr || folder->listing.items.capacity() > SpareItems) return;
+    lastTaken_.mapped() = std::move(folder);
+    givenBack_.push_back(std::move(lastTaken_));
 }
 
 bool TreeReadAhead::claimWaited(std::vector<std::string>& mine)
@@ -170,6 +200,7 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
     // What it read and has not handed in, made ready outside the lock and moved in without an
     // allocation under it.
     decltype(read_) done;
+    std::vector<Node> spares;  // taken from spares_ as this reader hands in
     std::size_t batched = 0;
     std::size_t batchedEntries = 0;
     unsigned walkWaitsSeen = 0;  // walkWaits_ when this reader last handed in
@@ -197,6 +228,11 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
             batched = 0;
             batchedEntries = 0;
             wake.walk = !waitingFor_.empty() && read_.contains(waitingFor_);
+        }
+        if (spares.empty() && !spares_.empty()) {
+            const auto from = spares_.end() - static_cast<std::ptrdiff_t>(std::min(Batch, spares_.size()));
+            spares.insert(spares.end(), std::make_move_iterator(from), std::make_move_iterator(spares_.end()));
+            spares_.erase(from, spares_.end());
         }
         // The readers keep to the first folders in the walk's order, so that the walk seldom
         // waits for one while the others read far ahead: this one takes the queue's first
@@ -281,7 +317,16 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
 
         std::string relative = std::move(mine.back());
         mine.pop_back();
-        auto folder = std::make_unique<Folder>();
+        Node node;
+        std::unique_ptr<Folder> folder;
+        if (!spares.empty()) {
+            node = std::move(spares.back());
+            spares.pop_back();
+            folder = std::move(node.mapped());
+            Refill(*folder);
+        } else {
+            folder = std::make_unique<Folder>();
+        }
         entered.clear();
         const int fd = chain.open(relative);
         if (fd < 0) {
@@ -295,7 +340,7 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
             // it itself rather than take it for empty.
             if (OutOfDescriptors(folder->listing.error)) {
                 entered.clear();
-                folder = std::make_unique<Folder>();
+                Refill(*folder);
                 folder->unread = true;
             }
         }
@@ -304,7 +349,13 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
         const bool isWaited = waited != 0 && std::hash<std::string>{}(relative) == waited;
         if (isWaited) frontier = true;
         batchedEntries += folder->listing.items.size();
-        done.emplace(std::move(relative), std::move(folder));
+        if (node.empty()) {
+            done.emplace(std::move(relative), std::move(folder));
+        } else {
+            node.key() = std::move(relative);
+            node.mapped() = std::move(folder);
+            done.insert(std::move(node));
+        }
         ++batched;
         const bool handInNow = batched >= Batch || isWaited ||
                                walkWaits_.load(std::memory_order_relaxed) != walkWaitsSeen ||

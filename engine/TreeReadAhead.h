@@ -73,6 +73,9 @@ public:
     // without it (the scan then reads it itself). Throws std::bad_alloc when a reader ran out
     // of memory.
     std::unique_ptr<Folder> take(std::string_view relative);
+    // Hands back the folder take gave last, once the walk is done with it: a small one's
+    // buffers then serve the readers again, instead of being freed here and allocated there.
+    void giveBack(std::unique_ptr<Folder> folder);
 
 private:
     void run(const std::stop_token& stop);
@@ -102,7 +105,15 @@ private:
         std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
     };
     std::unordered_map<std::string, std::unique_ptr<Folder>, PathHash, std::equal_to<>> read_;
-    std::string waitingFor_;  // the folder the walk waits for, if any
+    using Node = decltype(read_)::node_type;
+    // Entries of read_ taken and given back, each with its folder, for the readers to fill
+    // again; at most MostSpares, each of a listing of at most SpareItems entries.
+    static constexpr std::size_t MostSpares = 128;
+    static constexpr std::size_t SpareItems = 256;
+    std::vector<Node> spares_;
+    Node lastTaken_;               // the walk's: the entry of the folder take gave last
+    std::vector<Node> givenBack_;  // the walk's: moved to spares_ by its next take
+    std::string waitingFor_;       // the folder the walk waits for, if any
     // Folders read and not taken yet, beyond which the readers wait for the walk (unless it
     // waits for one not read yet): they need not hold the whole tree at once.
     static constexpr std::size_t MostAhead = 4096;
