@@ -2,8 +2,8 @@
 #include "FolderListing.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <algorithm>
 #include <random>
 #include <string>
@@ -53,7 +53,8 @@ TEST(FolderListingTest, SortsByTheBytesOfTheNames)
     std::vector<std::string> ends;
     for (const char* start : {"same", "same-", "other"})
         for (std::size_t length = 0; length <= 18; ++length)
-            for (const char last : {'a', 'z', '\xff'}) ends.push_back(std::string(start) + std::string(length, 'x') + last);
+            for (const char last : {'a', 'z', '\xff'})
+                ends.push_back(std::string(start) + std::string(length, 'x') + last);
     ends.push_back("same");
     ends.push_back("samex");
     rows.push_back(ends);
