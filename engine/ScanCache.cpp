@@ -303,14 +303,11 @@ void ScanCache::arm()
         // In the tree's order again: the watches are taken in the order the scan met them.
         std::sort(listed.begin(), listed.end());
     }
-    std::vector<TreeWatch::Folder> folders;
-    folders.reserve(listed.size());
-    for (const std::uint32_t i : listed) {
-        const Folder& met = last_.folders[i];
-        folders.push_back(
-            {watched_[met.watched].path, last_.paths.at(met.relative), identityOf(met), met.modified, met.changed});
-    }
-    watch_.arm(folders);
+    watch_.arm(listed.size(), [&](std::size_t n) {
+        const Folder& met = last_.folders[listed[n]];
+        return TreeWatch::Folder{watched_[met.watched].path, last_.paths.at(met.relative), identityOf(met),
+                                 met.modified, met.changed};
+    });
     for (const std::uint32_t i : listed) last_.folders[i].byNotice = 1;
 }
 
