@@ -351,9 +351,10 @@ std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
         const dev_t device = volumes_[folder.volume].device;
         const auto inode = static_cast<ino_t>(folder.inode);
         if (keep->isLocked({device, inode})) used.push_back({device, inode});
-        for (std::size_t i = 0; i < folder.listing.size(); ++i)
-            if (keep->openReason({device, folder.listing.inode(i)}) != KeepReason::None)
-                used.push_back({device, folder.listing.inode(i)});
+        for (std::size_t i = 0; i < folder.listing.size(); ++i) {
+            const ino_t entry = folder.listing.inode(*names_, i);
+            if (keep->openReason({device, entry}) != KeepReason::None) used.push_back({device, entry});
+        }
     }
     std::sort(used.begin(), used.end());
     return used;
@@ -433,7 +434,7 @@ const FolderListing* ScanCache::reuse(std::string_view relative, const Stamp& st
     old->kept = 0;
     if (oldNames_) folder.listing.moveNames(*oldNames_, *names_);
     else
-        reusedBytes_ += folder.listing.nameBytes();
+        reusedBytes_ += folder.listing.storedBytes();
     folder.listing.restore(reused_, *names_);
     lastPlaced_ = folder.listing.namesAt();
     return &reused_;
