@@ -100,6 +100,14 @@ std::uint32_t ScanCache::PathText::add(std::string_view path)
     return position;
 }
 
+ScanCache::Folder& ScanCache::Records::emplace_back()
+{
+    if (size_ == blocks_.size() * PerBlock) blocks_.push_back(std::make_unique<Folder[]>(PerBlock));
+    Folder& folder = (*this)[size_++];
+    folder = Folder{};
+    return folder;
+}
+
 std::optional<std::uint32_t> ScanCache::volumeOf(const FolderIdentity& identity) const
 {
     for (std::size_t i = 0; i < volumes_.size(); ++i)
@@ -235,7 +243,8 @@ bool ScanCache::stillAsMet(const std::vector<WatchedMark>& watched, const std::v
     const bool keeping = keep != nullptr && keep->active();
     if (keeping && keep->needsTimes()) return false;
     if (!usable_ || watched != watched_ || lists != lists_ || fds.size() != watched.size()) return false;
-    for (const Folder& met : last_.folders) {
+    for (std::size_t i = 0; i < last_.folders.size(); ++i) {
+        const Folder& met = last_.folders[i];
         const int fd = fds[met.watched];
         if (quiet && met.byNotice && fd >= 0) continue;  // a change would have come as a notice
         Stamp now;
@@ -249,8 +258,9 @@ bool ScanCache::stillAsMet(const std::vector<WatchedMark>& watched, const std::v
 
 bool ScanCache::holdsEntries() const
 {
-    return std::any_of(last_.folders.begin(), last_.folders.end(),
-                       [](const Folder& folder) { return folder.kept != 0 && folder.listing.size() != 0; });
+    for (std::size_t i = 0; i < last_.folders.size(); ++i)
+        if (last_.folders[i].kept != 0 && last_.folders[i].listing.size() != 0) return true;
+    return false;
 }
 
 ScanCache::Held ScanCache::heldOnTree(const KeepRule& keep) const
@@ -346,7 +356,8 @@ std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
     // Without a single entry below the watched folders nothing can be open or locked in the
     // tree (a watched folder's own lock matters only for what lies in it): /proc stays unread.
     if (!holdsEntries()) return used;
-    for (const Folder& folder : last_.folders) {
+    for (std::size_t n = 0; n < last_.folders.size(); ++n) {
+        const Folder& folder = last_.folders[n];
         if (folder.kept == 0) continue;
         const dev_t device = volumes_[folder.volume].device;
         const auto inode = static_cast<ino_t>(folder.inode);
@@ -366,8 +377,8 @@ void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists
     last_ = std::exchange(meeting_, {});
     current_ = nullptr;
     walking_ = false;
-    keptFolders_ = static_cast<std::size_t>(std::count_if(last_.folders.begin(), last_.folders.end(),
-                                                          [](const Folder& folder) { return folder.kept != 0; }));
+    keptFolders_ = 0;
+    for (std::size_t i = 0; i < last_.folders.size(); ++i) keptFolders_ += last_.folders[i].kept;
     lastIndex_.reset(keptFolders_);
     const auto hashOf = [this](FolderIndex::Entry entry) {
         const Folder& folder = last_.folders[entry];
@@ -381,7 +392,8 @@ void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists
     usable_ = sure_ && (keep == nullptr || !keep->needsTimes());
     inUse_ = inUse(keep);
     devices_.clear();
-    for (const Folder& folder : last_.folders) {
+    for (std::size_t i = 0; i < last_.folders.size(); ++i) {
+        const Folder& folder = last_.folders[i];
         const dev_t device = volumes_[folder.volume].device;
         if (folder.kept != 0 && std::find(devices_.begin(), devices_.end(), device) == devices_.end())
             devices_.push_back(device);

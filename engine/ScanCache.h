@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -193,9 +192,24 @@ private:
         std::vector<std::unique_ptr<char[]>> blocks_;
         std::size_t used_ = BlockBytes;  // of the last block
     };
-    // What a scan met. A deque grows without moving what it holds.
+    // The records of a scan, in blocks of many that never move: growing copies nothing, and
+    // a tree's records stand together, apart from the scan's short-lived allocations (whose
+    // free room the C library could otherwise not give back nor reuse for larger ones).
+    class Records {
+    public:
+        Folder& emplace_back();
+        std::size_t size() const { return size_; }
+        Folder& operator[](std::size_t i) { return blocks_[i / PerBlock][i % PerBlock]; }
+        const Folder& operator[](std::size_t i) const { return blocks_[i / PerBlock][i % PerBlock]; }
+
+    private:
+        static constexpr std::size_t PerBlock = 4096;
+        std::vector<std::unique_ptr<Folder[]>> blocks_;
+        std::size_t size_ = 0;
+    };
+    // What a scan met.
     struct Meeting {
-        std::deque<Folder> folders;
+        Records folders;
         PathText paths;
         // False when something met could not be recorded (more paths, watched folders or
         // devices than a record can name): the next scan walks again.
