@@ -32,6 +32,9 @@ for page in scratchwell scratchwell-cli; do
 done
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "${entries[0]}")
 [[ -x $root/usr/bin/$exec_name ]] || fail "Exec names $exec_name, which the package does not hold"
+for program in "$root"/usr/bin/*; do
+  if readelf -d "$program" | grep -E '\((RPATH|RUNPATH)\)' >/dev/null; then fail "$(basename "$program") carries a run path"; fi
+done
 "$root/usr/bin/scratchwell-cli" --version | grep -q '^scratchwell-cli ' || fail "scratchwell-cli --version"
 env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/scratchwell" --version | grep -q '^scratchwell ' ||
   fail "scratchwell --version"
