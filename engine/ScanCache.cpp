@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScanCache.h"
 
+#include "HeapUse.h"
+
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -405,7 +407,11 @@ void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists
     unlisted_.resize(watched.size());
     watched_ = watched;
     lists_ = std::move(lists);
-    if (usable_) arm();
+    if (!usable_) return;
+    // What the walk freed goes back first: the watches' table is the last thing a scan makes,
+    // and would otherwise add to the scan's peak rather than reuse what its lists left.
+    ReturnFreeHeap();
+    arm();
 }
 
 bool ScanCache::KeepsListingsOn(int fd)
