@@ -156,8 +156,8 @@ public:
 private:
     // One thing a scan met, in the walk's order: a folder listed or unopened (times compared),
     // or one left out; a folder listed holds its listing when it was kept. A tree has one of
-    // these for each folder, and they are all the cache holds of it besides the listings' own
-    // blocks, the text of paths and a slot in the index.
+    // these for each folder, and they are all the cache holds of it besides its listing's run
+    // in the name store, its path in the text of paths and a slot in the index.
     struct Folder {
         static constexpr std::size_t MostWatched = (1U << 13) - 1;
         static constexpr std::size_t MostVolumes = 1U << 15;
