@@ -26,40 +26,78 @@ std::size_t NameBytes(const FolderListing& listing)
 
 bool KeptListing::Fits(const FolderListing& listing)
 {
-    constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max() / 2;  // the offsets' room
-    return listing.items.size() <= most && NameBytes(listing) <= std::min(most, NameStore::LargestRun);
+    constexpr std::size_t most = CountMask;  // the offsets' room
+    const std::size_t count = listing.items.size();
+    const std::size_t names = NameBytes(listing);
+    return count <= most && names <= most && names + sizeof(std::uint64_t) + 12 * count <= NameStore::LargestRun;
 }
 
 KeptListing::KeptListing(const FolderListing& listing, NameStore& names)
 {
     const std::size_t bytes = NameBytes(listing);
-    count_ = static_cast<std::uint32_t>(listing.items.size());
-    nameBytes_ = static_cast<std::uint32_t>(bytes);
-    if (count_ == 0) return;
-    const std::size_t units = 1 + count_ + (count_ * sizeof(std::uint32_t) + 7) / 8;
-    block_ = std::make_unique_for_overwrite<std::uint64_t[]>(units);
-    auto* offsets = reinterpret_cast<std::uint32_t*>(block_.get() + 1 + count_);
-    NameStore::Position place = NameStore::NoPosition;
-    char* text = names.appendRun(bytes, place);
-    block_[0] = place;
+    const std::size_t count = listing.items.size();
+    if (count == 0) return;
+    std::uint64_t lowest = UINT64_MAX;
+    std::uint64_t highest = 0;
+    for (const FolderListing::Item& item : listing.items) {
+        lowest = std::min<std::uint64_t>(lowest, item.inode);
+        highest = std::max<std::uint64_t>(highest, item.inode);
+    }
+    count_ = static_cast<std::uint32_t>(count) | (highest - lowest <= UINT32_MAX ? Narrow : 0);
+    nameBytes_ = static_cast<std::uint32_t>(bytes) | (bytes <= UINT16_MAX >> 1 ? Narrow : 0);
+    char* run = names.appendRun(storedBytes(), place_);
+    char* inodes = run + bytes;
+    char* offsets = inodes + inodeBytes();
+    if (narrowInodes()) {
+        std::memcpy(inodes, &lowest, sizeof lowest);
+        inodes += sizeof lowest;
+    }
     std::uint32_t at = 0;
-    for (std::size_t i = 0; i < count_; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const FolderListing::Item& item = listing.items[i];
-        block_[1 + i] = item.inode;
-        offsets[i] = (at << 1) | (item.folder() ? 1 : 0);
-        std::memcpy(text + at, listing.names.data() + item.offset(), item.length());
+        std::memcpy(run + at, listing.names.data() + item.offset(), item.length());
+        if (narrowInodes()) {
+            const auto step = static_cast<std::uint32_t>(item.inode - lowest);
+            std::memcpy(inodes + i * sizeof step, &step, sizeof step);
+        } else {
+            const auto inode = static_cast<std::uint64_t>(item.inode);
+            std::memcpy(inodes + i * sizeof inode, &inode, sizeof inode);
+        }
+        const std::uint32_t offset = (at << 1) | (item.folder() ? 1 : 0);
+        if (shortOffsets()) {
+            const auto small = static_cast<std::uint16_t>(offset);
+            std::memcpy(offsets + i * sizeof small, &small, sizeof small);
+        } else {
+            std::memcpy(offsets + i * sizeof offset, &offset, sizeof offset);
+        }
         at += static_cast<std::uint32_t>(item.length());
     }
 }
 
-const std::uint32_t* KeptListing::offsets() const
+std::size_t KeptListing::inodeBytes() const
 {
-    return reinterpret_cast<const std::uint32_t*>(block_.get() + 1 + count_);
+    return narrowInodes() ? sizeof(std::uint64_t) + size() * sizeof(std::uint32_t) : size() * sizeof(std::uint64_t);
 }
 
-ino_t KeptListing::inode(std::size_t index) const
+std::size_t KeptListing::storedBytes() const
 {
-    return static_cast<ino_t>(block_[1 + index]);
+    if (size() == 0) return 0;
+    return nameBytes() + inodeBytes() + size() * (shortOffsets() ? sizeof(std::uint16_t) : sizeof(std::uint32_t));
+}
+
+ino_t KeptListing::inode(const NameStore& names, std::size_t index) const
+{
+    const char* inodes = names.at(place_) + nameBytes();
+    if (!narrowInodes()) {
+        std::uint64_t inode = 0;
+        std::memcpy(&inode, inodes + index * sizeof inode, sizeof inode);
+        return static_cast<ino_t>(inode);
+    }
+    std::uint64_t lowest = 0;
+    std::uint32_t step = 0;
+    std::memcpy(&lowest, inodes, sizeof lowest);
+    std::memcpy(&step, inodes + sizeof lowest + index * sizeof step, sizeof step);
+    return static_cast<ino_t>(lowest + step);
 }
 
 void KeptListing::restore(FolderListing& listing, const NameStore& names) const
@@ -67,24 +105,38 @@ void KeptListing::restore(FolderListing& listing, const NameStore& names) const
     listing.items.clear();
     listing.names.clear();
     listing.error = 0;  // only whole listings are kept
-    if (count_ == 0) return;
-    listing.names.assign(names.at(block_[0]), nameBytes_);
-    listing.items.reserve(count_);
-    const std::uint32_t* offset = offsets();
-    for (std::size_t i = 0; i < count_; ++i) {
-        const std::size_t start = offset[i] >> 1;
-        const std::size_t end = i + 1 < count_ ? offset[i + 1] >> 1 : nameBytes_;
-        listing.items.emplace_back(start, end - start, inode(i), (offset[i] & 1) != 0);
+    const std::size_t count = size();
+    if (count == 0) return;
+    const char* run = names.at(place_);
+    listing.names.assign(run, nameBytes());
+    listing.items.reserve(count);
+    const char* offsets = run + nameBytes() + inodeBytes();
+    const auto offsetAt = [&](std::size_t i) -> std::uint32_t {
+        if (shortOffsets()) {
+            std::uint16_t small = 0;
+            std::memcpy(&small, offsets + i * sizeof small, sizeof small);
+            return small;
+        }
+        std::uint32_t offset = 0;
+        std::memcpy(&offset, offsets + i * sizeof offset, sizeof offset);
+        return offset;
+    };
+    std::uint32_t offset = offsetAt(0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t next = i + 1 < count ? offsetAt(i + 1) : static_cast<std::uint32_t>(nameBytes()) << 1;
+        const std::size_t start = offset >> 1;
+        listing.items.emplace_back(start, (next >> 1) - start, inode(names, i), (offset & 1) != 0);
+        offset = next;
     }
 }
 
 void KeptListing::moveNames(const NameStore& from, NameStore& to)
 {
-    if (count_ == 0) return;
+    if (size() == 0) return;
     NameStore::Position moved = NameStore::NoPosition;
-    char* text = to.appendRun(nameBytes_, moved);
-    std::memcpy(text, from.at(block_[0]), nameBytes_);
-    block_[0] = moved;
+    char* run = to.appendRun(storedBytes(), moved);
+    std::memcpy(run, from.at(place_), storedBytes());
+    place_ = moved;
 }
 
 void ReadFolderListing(int fd, FolderListing& listing, bool fresh)

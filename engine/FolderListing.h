@@ -40,35 +40,42 @@ struct FolderListing {
     std::string_view name(const Item& item) const { return {names.data() + item.offset(), item.length()}; }
 };
 
-// A listing as a scan cache keeps it, for every folder of a tree: one block of bytes with
-// each entry's inode, then each entry's name offset (its lowest bit: a folder); the names stand
-// in a NameStore, one after another in the listing's order, so that a name ends where the next
-// one starts, and the found lists share them (12 bytes an entry beside the name, which the
-// lists hold anyway, where a FolderListing needs 16 bytes and the name in two blocks).
+// A listing as a scan cache keeps it, for every folder of a tree: one run of bytes in a
+// NameStore with the names one after another in the listing's order (so that a name ends
+// where the next one starts, and the found lists share them), then each entry's inode, then
+// each entry's name offset (its lowest bit: a folder). The inodes of one folder lie close
+// together, so they are kept as 4-byte steps above the lowest when they can be, and the
+// offsets in 2 bytes when the names allow: 6 bytes an entry beside the name in most folders,
+// where a FolderListing needs 16 bytes and the name in two blocks.
 class KeptListing {
 public:
     KeptListing() = default;
-    // listing must fit: at most 2 GiB of names and as many entries. Its names are written
-    // into names.
+    // listing must fit: at most 2 GiB of names and as many entries, and the run within one
+    // block of a store. Its names and entries are written into names.
     KeptListing(const FolderListing& listing, NameStore& names);
     static bool Fits(const FolderListing& listing);
 
-    std::size_t size() const { return count_; }
-    std::size_t nameBytes() const { return nameBytes_; }
-    ino_t inode(std::size_t index) const;
+    std::size_t size() const { return count_ & CountMask; }
+    std::size_t nameBytes() const { return nameBytes_ & CountMask; }
+    // The bytes of its run in the store.
+    std::size_t storedBytes() const;
+    // names: the store it was written into, or a fork of it.
+    ino_t inode(const NameStore& names, std::size_t index) const;
     // Where the names stand in the store they were written into.
-    NameStore::Position namesAt() const { return count_ == 0 ? NameStore::NoPosition : block_[0]; }
+    NameStore::Position namesAt() const { return size() == 0 ? NameStore::NoPosition : place_; }
     // Writes the listing into listing (replacing what it held); names is the store, or a fork of it.
     void restore(FolderListing& listing, const NameStore& names) const;
-    // Writes the names again, from the store from into to (which then holds them alone).
+    // Writes the run again, from the store from into to (which then holds it alone).
     void moveNames(const NameStore& from, NameStore& to);
 
 private:
-    const std::uint32_t* offsets() const;
+    static constexpr std::uint32_t CountMask = UINT32_MAX >> 1;
+    static constexpr std::uint32_t Narrow = ~CountMask;  // in count_: inodes as steps; in nameBytes_: 2-byte offsets
+    bool narrowInodes() const { return (count_ & Narrow) != 0; }
+    bool shortOffsets() const { return (nameBytes_ & Narrow) != 0; }
+    std::size_t inodeBytes() const;
 
-    // 8-byte units: where the names stand, then the inodes (so that they are aligned), then
-    // the offsets. A tree has one of these for each folder, so the place is in the block.
-    std::unique_ptr<std::uint64_t[]> block_;
+    NameStore::Position place_ = NameStore::NoPosition;
     std::uint32_t count_ = 0;
     std::uint32_t nameBytes_ = 0;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScanCache.h"
 
+#include "HeapUse.h"
+
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <iterator>
@@ -72,13 +75,6 @@ bool KeepsOwnTimes(long type)
 
 }  // namespace
 
-std::size_t ScanCache::KeyHash::operator()(const Key& key) const noexcept
-{
-    const std::size_t a = std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(key.inode));
-    const std::size_t b = std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(key.device) ^ (key.mount << 32));
-    return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-}
-
 ScanCache::ListsMark ScanCache::MarkOf(const FoundPaths& folders, const FoundPaths& files)
 {
     return {folders.identity(),
@@ -89,21 +85,94 @@ ScanCache::ListsMark ScanCache::MarkOf(const FoundPaths& folders, const FoundPat
             files.empty() ? std::string() : files.back()};
 }
 
-void ScanCache::Meeting::add(std::size_t watched, std::string_view relative, const Stamp& stamp, bool times,
-                             bool listed)
+std::uint32_t ScanCache::PathText::add(std::string_view path)
 {
-    if (paths.size() + relative.size() >= UINT32_MAX || watched > Met::MostWatched) {
-        whole = false;
-        return;
+    const std::size_t bytes = path.size() + 1;
+    if (bytes > BlockBytes) return None;
+    if (used_ + bytes > BlockBytes) {
+        if (blocks_.size() >= (std::size_t{1} << 16) - 1) return None;  // the last position is None
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(BlockBytes));
+        used_ = 0;
     }
-    Met one{};
-    one.stamp = stamp;
-    one.relative = static_cast<std::uint32_t>(paths.size());
-    one.watched = static_cast<std::uint16_t>(watched & Met::MostWatched);
-    one.times = times ? 1 : 0;
-    one.listed = listed ? 1 : 0;
-    met.push_back(one);
-    paths.append(relative).push_back('\0');
+    char* at = blocks_.back().get() + used_;
+    std::memcpy(at, path.data(), path.size());
+    at[path.size()] = '\0';
+    const auto position = static_cast<std::uint32_t>((blocks_.size() - 1) << 16 | used_);
+    used_ += bytes;
+    return position;
+}
+
+ScanCache::Folder& ScanCache::Records::emplace_back()
+{
+    if (size_ == blocks_.size() * PerBlock) blocks_.push_back(std::make_unique<Folder[]>(PerBlock));
+    Folder& folder = (*this)[size_++];
+    folder = Folder{};
+    return folder;
+}
+
+std::optional<std::uint32_t> ScanCache::volumeOf(const FolderIdentity& identity) const
+{
+    for (std::size_t i = 0; i < volumes_.size(); ++i)
+        if (volumes_[i].device == identity.device && volumes_[i].mount == identity.mount)
+            return static_cast<std::uint32_t>(i);
+    return std::nullopt;
+}
+
+FolderIdentity ScanCache::identityOf(const Folder& folder) const
+{
+    const Volume& volume = volumes_[folder.volume];
+    return {volume.device, static_cast<ino_t>(folder.inode), volume.mount};
+}
+
+ScanCache::Folder* ScanCache::meet(std::string_view relative, const Stamp& stamp, bool times, bool listed)
+{
+    std::optional<std::uint32_t> volume = volumeOf(stamp.identity);
+    if (!volume && volumes_.size() < Folder::MostVolumes) {
+        volume = static_cast<std::uint32_t>(volumes_.size());
+        volumes_.push_back({stamp.identity.device, stamp.identity.mount});
+    }
+    const bool room =
+        volume && watchedIndex_ <= Folder::MostWatched && meeting_.folders.size() < FolderIndex::MostEntries;
+    const std::uint32_t path = room ? meeting_.paths.add(relative) : PathText::None;
+    if (path == PathText::None) {
+        meeting_.whole = false;
+        return nullptr;
+    }
+    Folder& folder = meeting_.folders.emplace_back();
+    folder.inode = static_cast<std::uint64_t>(stamp.identity.inode);
+    folder.modified = stamp.modified;
+    folder.changed = stamp.changed;
+    folder.relative = path;
+    folder.volume = *volume & (Folder::MostVolumes - 1);
+    folder.watched = watchedIndex_ & Folder::MostWatched;
+    folder.times = times ? 1 : 0;
+    folder.listed = listed ? 1 : 0;
+    folder.byNotice = 0;
+    folder.kept = 0;
+    return &folder;
+}
+
+ScanCache::Folder* ScanCache::lastKept(const FolderIdentity& identity)
+{
+    const std::optional<std::uint32_t> volume = volumeOf(identity);
+    if (!volume) return nullptr;
+    const auto inode = static_cast<std::uint64_t>(identity.inode);
+    const auto found = lastIndex_.find(FolderIndex::Hash(inode, *volume), [&](FolderIndex::Entry entry) {
+        const Folder& folder = last_.folders[entry];
+        return folder.inode == inode && folder.volume == *volume && folder.kept != 0;
+    });
+    return found ? &last_.folders[*found] : nullptr;
+}
+
+void ScanCache::forget()
+{
+    last_ = {};
+    lastIndex_.reset();
+    keptFolders_ = 0;
+    volumes_.clear();
+    names_.reset();
+    liveBytes_ = 0;
+    usable_ = false;
 }
 
 bool ScanCache::Trusted(const Stamp& stamp, std::int64_t readStart, std::int64_t quietTime)
@@ -116,11 +185,9 @@ bool ScanCache::Trusted(const Stamp& stamp, std::int64_t readStart, std::int64_t
 void ScanCache::beginScan(const std::vector<std::string>& exclusionEndings)
 {
     const std::int64_t offset = Now(CLOCK_REALTIME) - Now(CLOCK_BOOTTIME);
-    if (exclusionEndings != exclusions_ || offset < clockOffset_ - ClockStepLimit) {
-        folders_.clear();
-        names_.reset();
-        liveBytes_ = 0;
-        usable_ = false;
+    // A walk that never ended (stopped, or out of memory) took some of the listings along.
+    if (exclusionEndings != exclusions_ || offset < clockOffset_ - ClockStepLimit || walking_) {
+        forget();
         exclusions_ = exclusionEndings;
     }
     // The lists of the last scan may be read on other threads while this one runs: what it
@@ -132,11 +199,12 @@ void ScanCache::beginScan(const std::vector<std::string>& exclusionEndings)
     clockOffset_ = offset;
     reads_ = 0;
     reuses_ = 0;
-    ++scan_;
     meeting_ = {};
+    current_ = nullptr;
     unlisting_.clear();
     watchedIndex_ = 0;
     sure_ = true;
+    walking_ = true;
 }
 
 std::shared_ptr<NameStore> ScanCache::beginNames()
@@ -161,16 +229,13 @@ bool ScanCache::unchanged(const std::vector<WatchedMark>& watched, const std::ve
         if (!quiet) arm();  // found unchanged: notices from now on stand for this state
         kept_ = true;
         byNotices_ = quiet && allWatched_;
+        walking_ = false;
         return true;
     }
-    // The walk that follows records all of it again: the old record goes first, and the new
-    // one gets the room it took.
-    const std::size_t count = met_.met.size();
-    const std::size_t bytes = met_.paths.size();
-    met_ = {};
+    // The walk that follows records all of it again, and takes the listings it reuses from
+    // the old record: only its paths can go first.
+    last_.paths = {};
     usable_ = false;
-    meeting_.met.reserve(count);
-    meeting_.paths.reserve(bytes);
     return false;
 }
 
@@ -180,12 +245,14 @@ bool ScanCache::stillAsMet(const std::vector<WatchedMark>& watched, const std::v
     const bool keeping = keep != nullptr && keep->active();
     if (keeping && keep->needsTimes()) return false;
     if (!usable_ || watched != watched_ || lists != lists_ || fds.size() != watched.size()) return false;
-    for (const Met& met : met_.met) {
+    for (std::size_t i = 0; i < last_.folders.size(); ++i) {
+        const Folder& met = last_.folders[i];
         const int fd = fds[met.watched];
         if (quiet && met.byNotice && fd >= 0) continue;  // a change would have come as a notice
         Stamp now;
-        if (fd < 0 || !StampAt(fd, met_.pathOf(met), now) || !(now.identity == met.stamp.identity)) return false;
-        if (met.times && (now.modified != met.stamp.modified || now.changed != met.stamp.changed)) return false;
+        if (fd < 0 || !StampAt(fd, last_.paths.at(met.relative), now) || !(now.identity == identityOf(met)))
+            return false;
+        if (met.times && (now.modified != met.modified || now.changed != met.changed)) return false;
     }
     // The listings are those of the tree now: the same entries must be in use.
     return sameInUse(keeping ? keep : nullptr);
@@ -193,8 +260,9 @@ bool ScanCache::stillAsMet(const std::vector<WatchedMark>& watched, const std::v
 
 bool ScanCache::holdsEntries() const
 {
-    return std::any_of(folders_.begin(), folders_.end(),
-                       [](const auto& entry) { return entry.second.listing.size() != 0; });
+    for (std::size_t i = 0; i < last_.folders.size(); ++i)
+        if (last_.folders[i].kept != 0 && last_.folders[i].listing.size() != 0) return true;
+    return false;
 }
 
 ScanCache::Held ScanCache::heldOnTree(const KeepRule& keep) const
@@ -224,18 +292,22 @@ bool ScanCache::sameInUse(const KeepRule* keep) const
 void ScanCache::arm()
 {
     if (!watching_) return;
-    std::vector<Met*> listed;
-    for (Met& met : met_.met) {
+    // By place in the record, which is the tree's order.
+    std::vector<std::uint32_t> listed;
+    for (std::size_t i = 0; i < last_.folders.size(); ++i) {
+        Folder& met = last_.folders[i];
         met.byNotice = 0;
-        if (met.listed != 0) listed.push_back(&met);
+        if (met.listed != 0) listed.push_back(static_cast<std::uint32_t>(i));
     }
     // Past the budget, the folders changed last are watched (the likeliest to change again, so
     // that a change is told by a notice at once), and the others are looked at one by one.
     const std::size_t budget = watch_.budget();
     allWatched_ = listed.size() <= budget;
     if (!allWatched_) {
-        const auto changedLast = [](const Met* a, const Met* b) {
-            return std::max(a->stamp.modified, a->stamp.changed) > std::max(b->stamp.modified, b->stamp.changed);
+        const auto changedLast = [this](std::uint32_t a, std::uint32_t b) {
+            const Folder& x = last_.folders[a];
+            const Folder& y = last_.folders[b];
+            return std::max(x.modified, x.changed) > std::max(y.modified, y.changed);
         };
         std::nth_element(listed.begin(), listed.begin() + static_cast<std::ptrdiff_t>(budget), listed.end(),
                          changedLast);
@@ -243,13 +315,12 @@ void ScanCache::arm()
         // In the tree's order again: the watches are taken in the order the scan met them.
         std::sort(listed.begin(), listed.end());
     }
-    std::vector<TreeWatch::Folder> folders;
-    folders.reserve(listed.size());
-    for (const Met* met : listed)
-        folders.push_back({watched_[met->watched].path, met_.pathOf(*met), met->stamp.identity, met->stamp.modified,
-                           met->stamp.changed});
-    watch_.arm(folders);
-    for (Met* met : listed) met->byNotice = 1;
+    watch_.arm(listed.size(), [&](std::size_t n) {
+        const Folder& met = last_.folders[listed[n]];
+        return TreeWatch::Folder{watched_[met.watched].path, last_.paths.at(met.relative), identityOf(met),
+                                 met.modified, met.changed};
+    });
+    for (const std::uint32_t i : listed) last_.folders[i].byNotice = 1;
 }
 
 void ScanCache::beginWatched(std::size_t watchedIndex)
@@ -262,7 +333,7 @@ void ScanCache::leftOut(std::string_view relative, const FolderIdentity& identit
 {
     Stamp stamp;
     stamp.identity = identity;
-    meeting_.add(watchedIndex_, relative, stamp, false);
+    meet(relative, stamp, false, false);
 }
 
 void ScanCache::unopened(int rootFd, std::string_view relative, int error, std::string_view path)
@@ -277,7 +348,7 @@ void ScanCache::unopened(int rootFd, std::string_view relative, int error, std::
         sure_ = false;
         return;
     }
-    meeting_.add(watchedIndex_, name, stamp, true);
+    meet(name, stamp, true, false);
 }
 
 std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
@@ -287,11 +358,16 @@ std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
     // Without a single entry below the watched folders nothing can be open or locked in the
     // tree (a watched folder's own lock matters only for what lies in it): /proc stays unread.
     if (!holdsEntries()) return used;
-    for (const auto& [key, folder] : folders_) {
-        if (keep->isLocked({key.device, key.inode})) used.push_back({key.device, key.inode});
-        for (std::size_t i = 0; i < folder.listing.size(); ++i)
-            if (keep->openReason({key.device, folder.listing.inode(i)}) != KeepReason::None)
-                used.push_back({key.device, folder.listing.inode(i)});
+    for (std::size_t n = 0; n < last_.folders.size(); ++n) {
+        const Folder& folder = last_.folders[n];
+        if (folder.kept == 0) continue;
+        const dev_t device = volumes_[folder.volume].device;
+        const auto inode = static_cast<ino_t>(folder.inode);
+        if (keep->isLocked({device, inode})) used.push_back({device, inode});
+        for (std::size_t i = 0; i < folder.listing.size(); ++i) {
+            const ino_t entry = folder.listing.inode(*names_, i);
+            if (keep->openReason({device, entry}) != KeepReason::None) used.push_back({device, entry});
+        }
     }
     std::sort(used.begin(), used.end());
     return used;
@@ -299,23 +375,43 @@ std::vector<EntryId> ScanCache::inUse(const KeepRule* keep) const
 
 void ScanCache::endScan(const std::vector<WatchedMark>& watched, ListsMark lists, const KeepRule* keep)
 {
-    std::erase_if(folders_, [this](const auto& entry) { return entry.second.met != scan_; });
+    // The folders this scan did not meet go with the old record.
+    last_ = std::exchange(meeting_, {});
+    current_ = nullptr;
+    walking_ = false;
+    keptFolders_ = 0;
+    for (std::size_t i = 0; i < last_.folders.size(); ++i) keptFolders_ += last_.folders[i].kept;
+    lastIndex_.reset(keptFolders_);
+    const auto hashOf = [this](FolderIndex::Entry entry) {
+        const Folder& folder = last_.folders[entry];
+        return FolderIndex::Hash(folder.inode, folder.volume);
+    };
+    for (std::size_t i = 0; i < last_.folders.size(); ++i)
+        if (last_.folders[i].kept != 0)
+            lastIndex_.insert(hashOf(static_cast<FolderIndex::Entry>(i)), static_cast<FolderIndex::Entry>(i), hashOf);
     oldNames_.reset();
     liveBytes_ = names_ ? names_->ownBytes() + reusedBytes_ : 0;
     usable_ = sure_ && (keep == nullptr || !keep->needsTimes());
     inUse_ = inUse(keep);
     devices_.clear();
-    for (const auto& [key, folder] : folders_)
-        if (std::find(devices_.begin(), devices_.end(), key.device) == devices_.end()) devices_.push_back(key.device);
+    for (std::size_t i = 0; i < last_.folders.size(); ++i) {
+        const Folder& folder = last_.folders[i];
+        const dev_t device = volumes_[folder.volume].device;
+        if (folder.kept != 0 && std::find(devices_.begin(), devices_.end(), device) == devices_.end())
+            devices_.push_back(device);
+    }
     heldOnTree_ = {};
     if (keep != nullptr && keep->active() && holdsEntries()) heldOnTree_ = heldOnTree(*keep);
-    if (!meeting_.whole) usable_ = false;
-    met_ = std::exchange(meeting_, {});
+    if (!last_.whole) usable_ = false;
     unlisted_ = std::exchange(unlisting_, {});
     unlisted_.resize(watched.size());
     watched_ = watched;
     lists_ = std::move(lists);
-    if (usable_) arm();
+    if (!usable_) return;
+    // What the walk freed goes back first: the watches' table is the last thing a scan makes,
+    // and would otherwise add to the scan's peak rather than reuse what its lists left.
+    ReturnFreeHeap();
+    arm();
 }
 
 bool ScanCache::KeepsListingsOn(int fd)
@@ -340,22 +436,23 @@ void ScanCache::ReadStamp(int fd, ReadAhead& read)
 
 const FolderListing* ScanCache::reuse(std::string_view relative, const Stamp& stamp)
 {
-    meeting_.add(watchedIndex_, relative, stamp, true, true);
-    const auto found = folders_.find(Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount});
-    if (found == folders_.end()) return nullptr;
-    if (found->second.modified != stamp.modified || found->second.changed != stamp.changed) {
-        folders_.erase(found);
+    current_ = meet(relative, stamp, true, true);
+    Folder* old = lastKept(stamp.identity);
+    if (old == nullptr) return nullptr;
+    if (old->modified != stamp.modified || old->changed != stamp.changed || current_ == nullptr) {
+        old->listing = {};
+        old->kept = 0;
         return nullptr;
     }
     --reads_;
     ++reuses_;
-    Folder& folder = found->second;
-    if (folder.met != scan_) {
-        if (oldNames_) folder.listing.moveNames(*oldNames_, *names_);
-        else
-            reusedBytes_ += folder.listing.nameBytes();
-    }
-    folder.met = scan_;
+    Folder& folder = *current_;
+    folder.listing = std::move(old->listing);
+    folder.kept = 1;
+    old->kept = 0;
+    if (oldNames_) folder.listing.moveNames(*oldNames_, *names_);
+    else
+        reusedBytes_ += folder.listing.storedBytes();
     folder.listing.restore(reused_, *names_);
     lastPlaced_ = folder.listing.namesAt();
     return &reused_;
@@ -394,17 +491,16 @@ const FolderListing& ScanCache::listing(int fd, std::string_view relative)
 
 void ScanCache::keep(const Stamp& stamp, std::int64_t readStart, const FolderListing& listing)
 {
-    if (listing.error != 0 || !Trusted(stamp, readStart, quietTime_) || !KeptListing::Fits(listing)) {
+    // The folder's record is the one reuse() made just before, from the same stamp.
+    if (listing.error != 0 || !Trusted(stamp, readStart, quietTime_) || !KeptListing::Fits(listing) ||
+        current_ == nullptr) {
         sure_ = false;
         return;
     }
-    Folder& folder = folders_[Key{stamp.identity.device, stamp.identity.inode, stamp.identity.mount}];
-    folder.modified = stamp.modified;
-    folder.changed = stamp.changed;
-    folder.met = scan_;
     if (!names_) names_ = std::make_shared<NameStore>();
-    folder.listing = KeptListing(listing, *names_);
-    lastPlaced_ = folder.listing.namesAt();
+    current_->listing = KeptListing(listing, *names_);
+    current_->kept = 1;
+    lastPlaced_ = current_->listing.namesAt();
 }
 
 }  // namespace scratchwell

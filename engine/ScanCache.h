@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FolderIndex.h"
 #include "FolderListing.h"
 #include "FoundPaths.h"
 #include "KeepRule.h"
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -137,7 +139,7 @@ public:
     // Folders of the last scan that were read, and that were taken from the cache.
     std::size_t readCount() const { return reads_; }
     std::size_t reuseCount() const { return reuses_; }
-    std::size_t folderCount() const { return folders_.size(); }
+    std::size_t folderCount() const { return keptFolders_; }
     // Whether the last scan found nothing changed and kept the lists it was handed.
     bool keptLists() const { return kept_; }
     // Whether the last check of an unchanged tree went by the kernel's notices alone.
@@ -152,45 +154,76 @@ public:
     static bool Trusted(const Stamp& stamp, std::int64_t readStart, std::int64_t quietTime = DefaultQuietTime);
 
 private:
-    struct Key {
-        dev_t device;
-        ino_t inode;
-        std::uint64_t mount;
-        bool operator==(const Key&) const = default;
-    };
-    // noexcept: the map then keeps no hash in each of its nodes (a tree has many folders).
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const noexcept;
-    };
-    // One thing the last scan met: a folder listed or unopened (times compared), or one left out.
-    // The paths, NUL-terminated, stand one after another in a text of their own: a tree has
-    // as many of these as folders.
-    struct Met {
-        static constexpr std::size_t MostWatched = (1U << 13) - 1;
-        Stamp stamp;
-        std::uint32_t relative;  // offset of the path in the text
-        std::uint16_t watched : 13;
-        std::uint16_t times : 1;
-        std::uint16_t listed : 1;    // a folder listed (and watched while notices are used)
-        std::uint16_t byNotice : 1;  // listed and watched: a change would come as a notice
-    };
-    static_assert(sizeof(Met) <= 48, "one for each folder of a tree");
-    struct Meeting {
-        std::vector<Met> met;
-        std::string paths;
-        // False when something met could not be recorded (a text of paths beyond the offsets'
-        // room, or more watched folders than a record can name): the next scan walks again.
-        bool whole = true;
-        void add(std::size_t watched, std::string_view relative, const Stamp& stamp, bool times, bool listed = false);
-        const char* pathOf(const Met& one) const { return paths.c_str() + one.relative; }
-    };
+    // One thing a scan met, in the walk's order: a folder listed or unopened (times compared),
+    // or one left out; a folder listed holds its listing when it was kept. A tree has one of
+    // these for each folder, and they are all the cache holds of it besides its listing's run
+    // in the name store, its path in the text of paths and a slot in the index.
     struct Folder {
+        static constexpr std::size_t MostWatched = (1U << 13) - 1;
+        static constexpr std::size_t MostVolumes = 1U << 15;
+        std::uint64_t inode;
         std::int64_t modified;
         std::int64_t changed;
         KeptListing listing;
-        std::uint32_t met;  // the scan that met it last (scan_ for the one running now)
+        std::uint32_t relative;     // where the path stands in the text of paths
+        std::uint32_t volume : 15;  // the device and mount, in volumes_
+        std::uint32_t watched : 13;
+        std::uint32_t times : 1;
+        std::uint32_t listed : 1;    // a folder listed (and watched while notices are used)
+        std::uint32_t byNotice : 1;  // listed and watched: a change would come as a notice
+        std::uint32_t kept : 1;      // listing is the folder's, as read with these times
     };
-    static_assert(sizeof(void*) != 8 || sizeof(Folder) <= 40, "one for each folder of a tree");
+    static_assert(sizeof(void*) != 8 || sizeof(Folder) <= 48, "one for each folder of a tree");
+    struct Volume {
+        dev_t device;
+        std::uint64_t mount;
+    };
+    // Paths, NUL-terminated, one after another in blocks that never move (a string grown to
+    // a tree's paths would hold them twice while it is copied into a larger buffer).
+    class PathText {
+    public:
+        static constexpr std::uint32_t None = UINT32_MAX;
+        // Where path now stands, or None when it does not fit.
+        std::uint32_t add(std::string_view path);
+        const char* at(std::uint32_t position) const { return blocks_[position >> 16].get() + (position & 0xffff); }
+
+    private:
+        static constexpr std::size_t BlockBytes = std::size_t{1} << 16;
+        std::vector<std::unique_ptr<char[]>> blocks_;
+        std::size_t used_ = BlockBytes;  // of the last block
+    };
+    // The records of a scan, in blocks of many that never move: growing copies nothing, and
+    // a tree's records stand together, apart from the scan's short-lived allocations (whose
+    // free room the C library could otherwise not give back nor reuse for larger ones).
+    class Records {
+    public:
+        Folder& emplace_back();
+        std::size_t size() const { return size_; }
+        Folder& operator[](std::size_t i) { return blocks_[i / PerBlock][i % PerBlock]; }
+        const Folder& operator[](std::size_t i) const { return blocks_[i / PerBlock][i % PerBlock]; }
+
+    private:
+        static constexpr std::size_t PerBlock = 4096;
+        std::vector<std::unique_ptr<Folder[]>> blocks_;
+        std::size_t size_ = 0;
+    };
+    // What a scan met.
+    struct Meeting {
+        Records folders;
+        PathText paths;
+        // False when something met could not be recorded (more paths, watched folders or
+        // devices than a record can name): the next scan walks again.
+        bool whole = true;
+    };
+
+    // Records what the walk meets now; nullptr (and the record not whole) when it cannot.
+    Folder* meet(std::string_view relative, const Stamp& stamp, bool times, bool listed);
+    std::optional<std::uint32_t> volumeOf(const FolderIdentity& identity) const;
+    FolderIdentity identityOf(const Folder& folder) const;
+    // The folder of the last scan with this identity that still holds its listing.
+    Folder* lastKept(const FolderIdentity& identity);
+    // Forgets every folder and listing.
+    void forget();
 
     bool cachedFileSystem(int fd, dev_t device);
     // quiet: the folders listed are known unchanged by the kernel's notices.
@@ -227,7 +260,14 @@ private:
     void arm();
 
     std::int64_t quietTime_;
-    std::unordered_map<Key, Folder, KeyHash> folders_;
+    // What the last complete scan met, and an index of its folders that hold their listings;
+    // the scan running now takes the listings it reuses from there.
+    Meeting last_;
+    FolderIndex lastIndex_;
+    std::size_t keptFolders_ = 0;  // of last_
+    Meeting meeting_;              // of the scan running now
+    Folder* current_ = nullptr;    // the folder reuse() recorded last, for keep()
+    std::vector<Volume> volumes_;
     std::shared_ptr<NameStore> names_;
     // While a scan writes the names it keeps into a new store: the one the listings came from.
     std::shared_ptr<NameStore> oldNames_;
@@ -239,9 +279,6 @@ private:
     std::int64_t clockOffset_ = 0;  // wall clock minus boot clock at the last scan
     FolderListing uncached_;
     FolderListing reused_;  // a kept listing as the walk reads it
-    // What the scan running now met, and what the last complete one met.
-    Meeting meeting_;
-    Meeting met_;
     std::vector<WatchedMark> watched_;
     ListsMark lists_;
     std::vector<EntryId> inUse_;  // of the last scan
@@ -251,11 +288,9 @@ private:
     std::vector<std::vector<std::pair<std::string, int>>> unlisting_;
     std::vector<std::vector<std::pair<std::string, int>>> unlisted_;
     std::size_t watchedIndex_ = 0;
-    // Counts the scans begun, so that beginning one marks every folder unmet without a look at
-    // each (an unchanged tree's refresh meets none of them).
-    std::uint32_t scan_ = 0;
-    bool sure_ = false;    // everything the running scan met can be checked by its stamp
-    bool usable_ = false;  // met_, watched_ and lists_ describe the last scan
+    bool walking_ = false;  // a walk began and has not ended
+    bool sure_ = false;     // everything the running scan met can be checked by its stamp
+    bool usable_ = false;   // last_, watched_ and lists_ describe the last scan
     bool kept_ = false;
     bool watching_;
     bool byNotices_ = false;

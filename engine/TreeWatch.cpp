@@ -127,10 +127,10 @@ bool TreeWatch::readNotices()
     return noticed;
 }
 
-bool TreeWatch::arm(const std::vector<Folder>& folders)
+bool TreeWatch::arm(std::size_t count, const std::function<Folder(std::size_t)>& folderAt)
 {
     armed_ = false;
-    if (folders.size() > budget_) {
+    if (count > budget_) {
         stop();
         return false;
     }
@@ -141,9 +141,10 @@ bool TreeWatch::arm(const std::vector<Folder>& folders)
     if (fd_ < 0 && !open()) return false;  // the queue was lost
 
     std::vector<Watch> next;
-    next.reserve(folders.size());
+    next.reserve(count);
     std::string path;
-    for (const Folder& folder : folders) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const Folder folder = folderAt(i);
         const auto known =
             std::lower_bound(watches_.begin(), watches_.end(), folder.identity,
                              [](const Watch& w, const FolderIdentity& id) { return Before(w.identity, id); });

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,8 +42,10 @@ public:
     // Watches exactly these folders from now on. True when the tree is quiet from here: every
     // folder watched, each new watch on the folder the scan read and the folder still as it
     // was then (its identity and times), and no notice since the last quiet(). Folders still
-    // watched from before keep their watches; those no longer given lose them.
-    bool arm(const std::vector<Folder>& folders);
+    // watched from before keep their watches; those no longer given lose them. The folders
+    // are folderAt(0) to folderAt(count - 1), each asked for once and in that order, so that
+    // a tree's folders need not be copied into one list first.
+    bool arm(std::size_t count, const std::function<Folder(std::size_t)>& folderAt);
     // Whether nothing may have changed since arm(). Reads the notices that came meanwhile;
     // after any notice it stays false until the next successful arm().
     bool quiet();

@@ -115,15 +115,19 @@ int main(int argc, char** argv)
         ScanCache cache;
         const std::size_t heapBeforeCache = HeapInUse();
         scan(&cache);
-        // What the heap grew by, less the second pair of lists that scan made.
-        const std::size_t cacheBytes = HeapInUse() - heapBeforeCache - (folders.heldBytes() + files.heldBytes());
+        // What the heap grew by: the second pair of lists that scan made, and the cache. The
+        // lists' arrays count the name store they share with the cache's listings, which also
+        // holds the listings' inodes, so the cache alone is what lies beyond them (it may be
+        // less than nothing when the store holds more than the lists' own names).
+        const std::size_t cachedBytes = HeapInUse() - heapBeforeCache;
+        const double cacheBytes =
+            static_cast<double>(cachedBytes) - static_cast<double>(folders.heldBytes() + files.heldBytes());
+        const double entries = static_cast<double>(std::max<std::size_t>(1, fullFolders.size() + fullFiles.size()));
         std::printf(
             "memory: the found lists %.1f MiB on the heap (%.1f MiB in their arrays, %.1f bytes per entry);"
-            " the scan cache %.1f MiB more\n",
-            MiB(heapLists), MiB(listBytes),
-            static_cast<double>(listBytes) /
-                static_cast<double>(std::max<std::size_t>(1, fullFolders.size() + fullFiles.size())),
-            MiB(cacheBytes));
+            " the scan cache %.1f MiB more; lists and cache %.1f MiB (%.1f bytes per entry)\n",
+            MiB(heapLists), MiB(listBytes), static_cast<double>(listBytes) / entries, cacheBytes / (1024.0 * 1024.0),
+            MiB(cachedBytes), static_cast<double>(cachedBytes) / entries);
         folders.clear();
         files.clear();
     }

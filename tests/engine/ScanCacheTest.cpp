@@ -456,6 +456,49 @@ TEST_F(ScanCacheTest, ForgetsFoldersNoLongerMetAndReadsOnlyTheChangedOnes)
     EXPECT_EQ(cache.folderCount(), 3U);
 }
 
+// Hundreds of folders, so that the cache's index holds many neighbours: each refresh finds every
+// unchanged folder's own listing (a wrong one would be read again, or give wrong lists), reads
+// only the changed one, and forgets the folders removed since.
+TEST_F(ScanCacheTest, ALargerTreeIsFoundAgainFolderByFolder)
+{
+    constexpr std::size_t Wide = 40;
+    constexpr std::size_t Deep = 10;
+    makeFolder("W");
+    for (std::size_t a = 0; a < Wide; ++a) {
+        const std::string top = "W/t" + std::to_string(a);
+        makeFolder(top);
+        for (std::size_t b = 0; b < Deep; ++b) {
+            makeFolder(top + "/s" + std::to_string(b));
+            makeFile(top + "/s" + std::to_string(b) + "/f");
+        }
+    }
+    if (!listingsKeptHere()) GTEST_SKIP() << "listings are not kept on this file system";
+    const std::size_t folders = 1 + Wide * (1 + Deep);
+    ScanCache cache(QuietTime);
+    letSettle();
+    scan("W", {}, &cache);
+    EXPECT_EQ(cache.folderCount(), folders);
+
+    makeFile("W/t7/s3/new");
+    letSettle();
+    EXPECT_EQ(scan("W", {}, &cache), scan("W", {}, nullptr));
+    EXPECT_EQ(cache.readCount(), 1U);
+    EXPECT_EQ(cache.reuseCount(), folders - 1);
+
+    for (std::size_t b = 0; b < Deep; ++b) {
+        const std::string sub = "W/t12/s" + std::to_string(b);
+        ASSERT_EQ(::unlink(at(sub + "/f").c_str()), 0);
+        ASSERT_EQ(::rmdir(at(sub).c_str()), 0);
+    }
+    letSettle();
+    EXPECT_EQ(scan("W", {}, &cache), scan("W", {}, nullptr));
+    EXPECT_EQ(cache.readCount(), 1U);  // only W/t12 changed
+    EXPECT_EQ(cache.folderCount(), folders - Deep);
+    EXPECT_EQ(scan("W", {}, &cache), scan("W", {}, nullptr));
+    EXPECT_EQ(cache.readCount(), 0U);
+    EXPECT_EQ(cache.reuseCount(), folders - Deep);
+}
+
 // The lists and the cache hold each name once, in one store: the refreshed lists take the names
 // of the folders that did not change from the cache's listings, the lists of earlier refreshes
 // read as they did while later ones write theirs, and names written again and again (a folder
