@@ -175,10 +175,63 @@ void ReadFolderListing(int fd, FolderListing& listing, bool fresh)
             listing.names.append(name);
         }
     }
-    std::sort(listing.items.begin(), listing.items.end(),
-              [&listing](const FolderListing::Item& a, const FolderListing::Item& b) {
-                  return listing.name(a) < listing.name(b);
-              });
+    SortByName(listing);
+}
+
+void SortByName(FolderListing& listing)
+{
+    std::vector<FolderListing::Item>& items = listing.items;
+    const auto byName = [&listing](const FolderListing::Item& a, const FolderListing::Item& b) {
+        return listing.name(a) < listing.name(b);
+    };
+    // A small folder's few comparisons cost less than the keys would.
+    constexpr std::size_t FewItems = 64;
+    if (items.size() < FewItems) {
+        std::sort(items.begin(), items.end(), byName);
+        return;
+    }
+    // Names of one folder often differ only after a long common start ("file-00123.tmp"): each
+    // is given the 8 bytes that follow the start all of them share, as one number that orders
+    // as the bytes do (a name that ends there is padded with 0, which no name holds, so it
+    // comes first, as a shorter name does). Only names with equal numbers compare the rest.
+    const std::string_view first = listing.name(items.front());
+    std::size_t common = first.size();
+    for (const FolderListing::Item& item : items) {
+        const std::string_view name = listing.name(item);
+        const std::size_t most = std::min(common, name.size());
+        common = static_cast<std::size_t>(
+            std::mismatch(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(most), name.begin()).first -
+            first.begin());
+        if (common == 0) break;
+    }
+    constexpr std::size_t KeyBytes = sizeof(std::uint64_t);
+    struct Keyed {
+        std::uint64_t key;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string_view name = listing.name(items[i]);
+        std::uint64_t key = 0;
+        for (std::size_t b = 0; b < KeyBytes; ++b) {
+            const std::size_t at = common + b;
+            key = (key << 8) | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0U);
+        }
+        keyed.push_back({key, i});
+    }
+    const auto rest = [&](const Keyed& k) {
+        const std::string_view name = listing.name(items[k.index]);
+        return name.substr(std::min(name.size(), common + KeyBytes));
+    };
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return rest(a) < rest(b);
+    });
+    std::vector<FolderListing::Item> sorted;
+    sorted.reserve(items.size());
+    for (const Keyed& k : keyed) sorted.push_back(items[k.index]);
+    items.swap(sorted);
 }
 
 }  // namespace scratchwell

@@ -86,4 +86,7 @@ private:
 // read, so it need not be wound back to the start first.
 void ReadFolderListing(int fd, FolderListing& listing, bool fresh = false);
 
+// Sorts the listing's items by the bytes of their names (as ReadFolderListing leaves them).
+void SortByName(FolderListing& listing);
+
 }  // namespace scratchwell

@@ -91,17 +91,15 @@ bool FolderScan::entersKnown(const std::string& path, std::string_view name, con
     return entered;
 }
 
-bool FolderScan::entersFolder(int fd, const std::string& path, const char* name)
+void FolderScan::identify(int fd, const char* name, TreeReadAhead::Subfolder& subfolder)
 {
-    TreeReadAhead::Subfolder subfolder;
     subfolder.known = IdentityAt(fd, name, subfolder.identity);
     subfolder.error = subfolder.known ? 0 : errno;
-    return entersKnown(path, name, subfolder);
 }
 
 FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, FoundPaths::Node node,
-                                             FoundPaths* foundFolders, const TreeReadAhead::Folder* ahead,
-                                             const BeforeJudging* beforeJudging)
+                                             FoundPaths* foundFolders, const TreeReadAhead::Subfolder& own,
+                                             const TreeReadAhead::Folder* ahead, const BeforeJudging* beforeJudging)
 {
     const FolderListing& listing = ahead == nullptr ? read(fd, path)
                                    : cache_ != nullptr
@@ -110,13 +108,18 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
     // The listing's names in the cache's store, one after another in the listing's order, when
     // the cache kept them there: the lists' entries then take them from there.
     NameStore::Position placed = sharedNames_ ? cache_->lastPlaced() : NameStore::NoPosition;
+    listedAhead_ = ahead != nullptr && &listing == &ahead->listing;
     // A listing cut short by a read error: what was read is listed, and the folder is named.
     if (listing.error != 0) unlisted_.push_back({path, listing.error});
-    if (keeper_ != nullptr) {
-        if (ahead == nullptr) {
+    // The folder's identity as its parent's listing read it: no second stat of the folder. Only
+    // when that read failed is the folder itself asked (opened again, when it was read ahead).
+    if (keeper_ != nullptr && keeper_->wantsFolders()) {
+        if (own.known) {
+            keeper_->beginFolder(EntryId{own.identity.device, own.identity.inode}, node);
+        } else if (ahead == nullptr) {
             keeper_->beginFolder(fd, node);
-        } else if (ahead->identified) {
-            keeper_->beginFolder(EntryId{ahead->identity.device, ahead->identity.inode}, node);
+        } else if (const int opened = chain_->open(std::string_view(path).substr(watchedLength_)); opened >= 0) {
+            keeper_->beginFolder(opened, node);
         }
     }
     const auto verdict = [&](const FolderListing::Item& item, std::string_view name) {
@@ -139,6 +142,7 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
         return ageRule_->check(fd, entry.c_str(), nullptr, false);
     };
     std::string entry;
+    TreeReadAhead::Subfolder subfolder;
     // The folders entered first, in the listing's order; none of them is judged to stay with
     // its contents (only a file is), so their names are those the list receives.
     entered_.clear();
@@ -150,10 +154,17 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
         const std::string_view name = listing.name(item);
         bool entered = false;
         if (foundFolders != nullptr && !IsRecycled(name)) {
-            entry.assign(name);
-            entered = ahead != nullptr ? entersKnown(path, name, ahead->subfolders[ordinal])
-                                       : entersFolder(fd, path, entry.c_str());
-            if (entered && beforeJudging != nullptr) enteredNames.push_back(entry + '/');
+            if (ahead != nullptr) {
+                subfolder = ahead->subfolders[ordinal];
+            } else {
+                entry.assign(name);
+                identify(fd, entry.c_str(), subfolder);
+            }
+            entered = entersKnown(path, name, subfolder);
+            if (entered) {
+                enteredIds_.push_back(subfolder);
+                if (beforeJudging != nullptr) enteredNames.push_back(std::string(name) + '/');
+            }
         }
         entered_.push_back(entered ? 1 : 0);
     }
@@ -170,8 +181,8 @@ FolderScan::KeptFiles FolderScan::listFolder(int fd, const std::string& path, Fo
             // keeper takes it out of the list once the scan is done.
             if (entered_[ordinal] != 0) {
                 const ScanKeeper::Verdict judged = verdict(item, name);
-                const FoundPaths::Node own = foundFolders->pushFolder(node, name);
-                if (judged == ScanKeeper::Verdict::KeepInside) keeper_->stays(own);
+                const FoundPaths::Node added = foundFolders->pushFolder(node, name);
+                if (judged == ScanKeeper::Verdict::KeepInside) keeper_->stays(added);
                 if (ageRule_ != nullptr) ages_.folders.push_back(ageOf(index, name));
             }
         } else if (exclusions_.excludes(name)) {
@@ -214,10 +225,15 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
         // of the descent; the top range belongs to the deepest folder listed so far.
         // Each range's folders are in the one whose path is folder's first parentLength bytes:
         // the path of each folder is made from its parent's, not from the top.
+        // Each range's folders' identities, as their parent's listing read them, stand in
+        // enteredIds_ from firstId on, one for each, in order.
         struct Range {
             std::size_t next;
             std::size_t end;
             std::size_t parentLength;
+            std::size_t firstId;
+            std::size_t nextId;
+            bool ahead;  // its folders were asked of the readers
         };
         std::vector<Range> pending;
         std::string folder = path;
@@ -235,9 +251,15 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                 ahead_->start(below);
             }
         };
+        enteredIds_.clear();
+        const TreeReadAhead::Subfolder topId{true, 0, top_};
         keptTops_.emplace_back(
-            path, listFolder(root, path, foundFolders.topNode(path), &foundFolders, nullptr, &startReading));
-        if (foundFolders.size() > before) pending.push_back({before, foundFolders.size(), folder.size()});
+            path, listFolder(root, path, foundFolders.topNode(path), &foundFolders, topId, nullptr, &startReading));
+        const auto descend = [&](std::size_t firstId, bool ahead) {
+            if (foundFolders.size() > before)
+                pending.push_back({before, foundFolders.size(), folder.size(), firstId, firstId, ahead});
+        };
+        descend(0, ahead_ != nullptr);
         const auto keep = [this](std::size_t position, KeptFiles kept) {
             if (keptBelow_.size() <= position) keptBelow_.resize(position + 1);
             keptBelow_[position] = kept;
@@ -247,27 +269,34 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
             if (stop_.stop_requested()) throw ScanStopped{};
             Range& range = pending.back();
             if (range.next == range.end) {
+                enteredIds_.resize(range.firstId);
                 pending.pop_back();
                 continue;
             }
             const std::size_t position = range.next++;
+            const TreeReadAhead::Subfolder own = enteredIds_[range.nextId++];
+            const std::size_t firstId = enteredIds_.size();
             folder.resize(range.parentLength);
             folder.append(foundFolders.nameOf(position));
-            if (ahead_ != nullptr && folder.size() - path.size() < TreeReadAhead::DeepestAhead) {
-                if (const auto early = ahead_->take(folder.substr(path.size()))) {
+            const std::string_view below = std::string_view(folder).substr(path.size());
+            if (range.ahead && ahead_ != nullptr && below.size() < TreeReadAhead::DeepestAhead) {
+                if (auto early = ahead_->take(below)) {
                     if (early->error != 0) {
                         unlisted_.push_back({folder, early->error});
                         if (cache_ != nullptr) cache_->unopened(root, relative(folder), early->error, folder);
                         keep(position, {0, 0, foundFolders.nodeOf(position), true});
+                        ahead_->giveBack(std::move(early));
                         continue;
                     }
                     before = foundFolders.size();
-                    keep(position, listFolder(-1, folder, foundFolders.nodeOf(position), &foundFolders, early.get()));
-                    if (foundFolders.size() > before) pending.push_back({before, foundFolders.size(), folder.size()});
+                    keep(position,
+                         listFolder(-1, folder, foundFolders.nodeOf(position), &foundFolders, own, early.get()));
+                    descend(firstId, listedAhead_);
+                    // Nothing of it is held on to: the lists and the cache took copies.
+                    if (ahead_ != nullptr) ahead_->giveBack(std::move(early));
                     continue;
                 }
             }
-            const std::string_view below = std::string_view(folder).substr(path.size());
             int fd = chain.open(below);
             while (fd < 0 && OutOfDescriptors(errno) && releaseDescriptors()) fd = chain.open(below);
             if (fd < 0) {
@@ -278,8 +307,8 @@ void FolderScan::ListSubfolders(std::string& path, int root, FoundPaths& foundFo
                 continue;
             }
             before = foundFolders.size();
-            keep(position, listFolder(fd, folder, foundFolders.nodeOf(position), &foundFolders));
-            if (foundFolders.size() > before) pending.push_back({before, foundFolders.size(), folder.size()});
+            keep(position, listFolder(fd, folder, foundFolders.nodeOf(position), &foundFolders, own));
+            descend(firstId, false);
         }
     }
 }

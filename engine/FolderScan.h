@@ -121,13 +121,16 @@ private:
     // entry is judged; beforeJudging, when given, learns then whether the folder holds anything
     // and the names of the folders entered ("a/").
     using BeforeJudging = std::function<void(bool anyEntry, const std::vector<std::string>& entered)>;
+    // own: the folder's identity as its parent's listing read it. The identities of the folders
+    // entered are appended to enteredIds_, in order.
     KeptFiles listFolder(int fd, const std::string& path, FoundPaths::Node node, FoundPaths* foundFolders,
-                         const TreeReadAhead::Folder* ahead = nullptr, const BeforeJudging* beforeJudging = nullptr);
+                         const TreeReadAhead::Subfolder& own, const TreeReadAhead::Folder* ahead = nullptr,
+                         const BeforeJudging* beforeJudging = nullptr);
     bool enters(const TreeReadAhead::Subfolder& subfolder) const;
     // enters(), telling the cache of a folder left out.
     bool entersKnown(const std::string& path, std::string_view name, const TreeReadAhead::Subfolder& subfolder);
     void handOut(KeptFiles& kept, std::string_view path, FoundPaths& foundFiles);
-    bool entersFolder(int fd, const std::string& path, const char* name);
+    static void identify(int fd, const char* name, TreeReadAhead::Subfolder& subfolder);
     // path below the watched folder being listed, without its trailing "/" ("" for that folder).
     std::string_view relative(std::string_view path) const;
 
@@ -141,6 +144,10 @@ private:
     std::size_t watchedLength_ = 0;  // of its path
     FolderListing listing_;          // reused for every folder read without a cache
     std::vector<char> entered_;      // reused: which folders of the listing at hand are entered
+    // The identities of the folders found and not listed yet, for each level of the walk.
+    std::vector<TreeReadAhead::Subfolder> enteredIds_;
+    // The folder last listed was listed as read ahead: the readers went on below it.
+    bool listedAhead_ = false;
     // Where the file names of every folder listed stand in the lists' names (written there as
     // each folder is listed, or by the cache that shares them), until the lists are made.
     std::deque<FoundPaths::NamePlace> keptPlaces_;

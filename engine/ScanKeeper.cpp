@@ -21,7 +21,7 @@ void ScanKeeper::beginFolder(int fd, FoundPaths::Node node)
 {
     // The folder's identity, for its lock and for its entries' identities (with the age rule
     // each entry is read anyway).
-    if (!active() || !rule_->keepsOpen()) return;
+    if (!wantsFolders()) return;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return;
     beginFolder(EntryId{st.st_dev, st.st_ino}, node);
@@ -29,7 +29,7 @@ void ScanKeeper::beginFolder(int fd, FoundPaths::Node node)
 
 void ScanKeeper::beginFolder(const EntryId& identity, FoundPaths::Node node)
 {
-    if (!active() || !rule_->keepsOpen()) return;
+    if (!wantsFolders()) return;
     device_ = identity.device;
     if (listed_.size() >= FoldersBeforeLocksAreAwaited) {
         if (rule_->isLocked(identity)) lockedLater_.push_back(node);

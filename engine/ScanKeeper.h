@@ -48,6 +48,8 @@ public:
         if (active()) rule_->startReading();
     }
 
+    // Whether beginFolder needs each folder's identity.
+    bool wantsFolders() const { return active() && rule_->keepsOpen(); }
     // Called once per listed folder (node: its node in the found lists' tree), before its entries.
     void beginFolder(int fd, FoundPaths::Node node);
     // The same with the folder's identity read already.

@@ -38,6 +38,19 @@ void Enqueue(std::vector<std::string>& queue, Iterator from, Iterator to)
                        [](const std::string& a, const std::string& b) { return WalkOrder(b, a); });
 }
 
+// Empties a folder given back, keeping the room its buffers have.
+void Refill(TreeReadAhead::Folder& folder)
+{
+    folder.error = 0;
+    folder.unread = false;
+    folder.listing.names.clear();
+    folder.listing.items.clear();
+    folder.listing.error = 0;
+    folder.subfolders.clear();
+    folder.ages.clear();
+    folder.stamp = {};
+}
+
 void TakeFirst(std::vector<std::string>& queue, std::vector<std::string>& mine, std::size_t most)
 {
     const auto from = queue.end() - static_cast<std::ptrdiff_t>(std::min(most, queue.size()));
@@ -75,7 +88,6 @@ void TreeReadAhead::start(const std::vector<std::string>& relatives)
         queue_.assign(relatives.begin(), relatives.end());
         std::sort(queue_.begin(), queue_.end(),
                   [](const std::string& a, const std::string& b) { return WalkOrder(b, a); });
-        asked_.insert(relatives.begin(), relatives.end());
     }
     // All readers start at once, so that a narrow top fans out at once.
     readers_ =
@@ -83,37 +95,44 @@ void TreeReadAhead::start(const std::vector<std::string>& relatives)
     if (readers_.empty()) {  // none to be had: the scan reads everything itself
         const std::lock_guard guard(lock_);
         queue_.clear();
-        asked_.clear();
     }
 }
 
-std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(const std::string& relative)
+std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(std::string_view relative)
 {
-    decltype(asked_)::node_type askedNode;  // freed once the lock is given back
+    if (readers_.empty()) return nullptr;
+    Node node;
     std::unique_lock guard(lock_);
-    const auto asked = asked_.find(relative);
-    if (asked == asked_.end()) return nullptr;
-    askedNode = asked_.extract(asked);
-    std::unique_ptr<Folder> folder;
-    waitingFor_ = relative;
-    if (!read_.contains(relative)) {
+    for (Node& spare : givenBack_) {
+        if (spares_.size() == MostSpares) break;
+        spares_.push_back(std::move(spare));
+    }
+    auto found = read_.find(relative);
+    if (found == read_.end()) {
+        waitingFor_ = relative;
         // The readers hand in what they hold, and the one that holds it, or may take it from
         // the queue, goes on past the bound.
-        waitedHash_.store(std::hash<std::string>{}(relative), std::memory_order_relaxed);
+        waitedHash_.store(PathHash{}(relative), std::memory_order_relaxed);
         walkWaits_.fetch_add(1, std::memory_order_relaxed);
         if (heldBack_ > 0) work_.notify_all();
+        // Once every reader is idle with nothing queued, no folder is still to come.
+        done_.wait(guard, [&] {
+            found = read_.find(relative);
+            return outOfMemory_ || found != read_.end() || (busy_ == 0 && queue_.empty());
+        });
+        waitingFor_.clear();
+        waitedHash_.store(0, std::memory_order_relaxed);
     }
-    done_.wait(guard, [&] {
-        if (outOfMemory_) return true;
-        auto node = read_.extract(relative);
-        if (node.empty()) return false;
-        folder = std::move(node.mapped());
-        return true;
-    });
-    waitingFor_.clear();
-    waitedHash_.store(0, std::memory_order_relaxed);
     // A reader ran out of memory: the walk stops as if it had itself.
-    if (outOfMemory_ || folder == nullptr) throw std::bad_alloc();
+    if (outOfMemory_) throw std::bad_alloc();
+    if (found == read_.end()) {
+        guard.unlock();
+        givenBack_.clear();
+        return nullptr;
+    }
+    node = read_.extract(found);
+    std::unique_ptr<Folder> folder = std::move(node.mapped());
+    if (folder == nullptr) throw std::bad_alloc();
     const bool wasHalf = entriesAhead_ >= MostEntriesAhead / 2;
     entriesAhead_ -= folder->listing.items.size();
     ahead_.store(read_.size(), std::memory_order_relaxed);
@@ -123,8 +142,17 @@ std::unique_ptr<TreeReadAhead::Folder> TreeReadAhead::take(const std::string& re
     const bool room = read_.size() == MostAhead / 2 || (wasHalf && entriesAhead_ < MostEntriesAhead / 2);
     guard.unlock();
     if (room) work_.notify_all();
+    givenBack_.clear();  // those beyond the spares' bound, freed without the lock
+    lastTaken_ = std::move(node);
     if (folder->unread) return nullptr;
     return folder;
+}
+
+void TreeReadAhead::giveBack(std::unique_ptr<Folder> folder)
+{
+    if (lastTaken_.empty() || folder == nullptr || folder->listing.items.capacity() > SpareItems) return;
+    lastTaken_.mapped() = std::move(folder);
+    givenBack_.push_back(std::move(lastTaken_));
 }
 
 bool TreeReadAhead::claimWaited(std::vector<std::string>& mine)
@@ -172,7 +200,7 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
     // What it read and has not handed in, made ready outside the lock and moved in without an
     // allocation under it.
     decltype(read_) done;
-    decltype(asked_) asked;
+    std::vector<Node> spares;  // taken from spares_ as this reader hands in
     std::size_t batched = 0;
     std::size_t batchedEntries = 0;
     unsigned walkWaitsSeen = 0;  // walkWaits_ when this reader last handed in
@@ -193,7 +221,6 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
         Wake wake;
         walkWaitsSeen = walkWaits_.load(std::memory_order_relaxed);
         if (batched != 0) {
-            asked_.merge(asked);
             read_.merge(done);
             entriesAhead_ += batchedEntries;
             ahead_.store(read_.size(), std::memory_order_relaxed);
@@ -201,6 +228,11 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
             batched = 0;
             batchedEntries = 0;
             wake.walk = !waitingFor_.empty() && read_.contains(waitingFor_);
+        }
+        if (spares.empty() && !spares_.empty()) {
+            const auto from = spares_.end() - static_cast<std::ptrdiff_t>(std::min(Batch, spares_.size()));
+            spares.insert(spares.end(), std::make_move_iterator(from), std::make_move_iterator(spares_.end()));
+            spares_.erase(from, spares_.end());
         }
         // The readers keep to the first folders in the walk's order, so that the walk seldom
         // waits for one while the others read far ahead: this one takes the queue's first
@@ -230,8 +262,10 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
         return wake;
     };
     const auto wakeUp = [this](const Wake& wake) {
-        if (wake.all) work_.notify_all();
-        else
+        if (wake.all) {
+            work_.notify_all();
+            done_.notify_all();  // a walk that waits for a folder never asked for waits no longer
+        } else
             for (std::size_t n = 0; n < wake.readers; ++n) work_.notify_one();
         if (wake.walk) done_.notify_one();
     };
@@ -245,6 +279,7 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
             guard.lock();
         } else if (wake.all) {
             work_.notify_all();
+            done_.notify_all();
         }
     };
 
@@ -282,7 +317,16 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
 
         std::string relative = std::move(mine.back());
         mine.pop_back();
-        auto folder = std::make_unique<Folder>();
+        Node node;
+        std::unique_ptr<Folder> folder;
+        if (!spares.empty()) {
+            node = std::move(spares.back());
+            spares.pop_back();
+            folder = std::move(node.mapped());
+            Refill(*folder);
+        } else {
+            folder = std::make_unique<Folder>();
+        }
         entered.clear();
         const int fd = chain.open(relative);
         if (fd < 0) {
@@ -296,17 +340,22 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
             // it itself rather than take it for empty.
             if (OutOfDescriptors(folder->listing.error)) {
                 entered.clear();
-                folder = std::make_unique<Folder>();
+                Refill(*folder);
                 folder->unread = true;
             }
         }
-        asked.insert(entered.begin(), entered.end());
         mine.insert(mine.end(), std::make_move_iterator(entered.rbegin()), std::make_move_iterator(entered.rend()));
         const std::size_t waited = waitedHash_.load(std::memory_order_relaxed);
         const bool isWaited = waited != 0 && std::hash<std::string>{}(relative) == waited;
         if (isWaited) frontier = true;
         batchedEntries += folder->listing.items.size();
-        done.emplace(std::move(relative), std::move(folder));
+        if (node.empty()) {
+            done.emplace(std::move(relative), std::move(folder));
+        } else {
+            node.key() = std::move(relative);
+            node.mapped() = std::move(folder);
+            done.insert(std::move(node));
+        }
         ++batched;
         const bool handInNow = batched >= Batch || isWaited ||
                                walkWaits_.load(std::memory_order_relaxed) != walkWaitsSeen ||
@@ -322,13 +371,7 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
 void TreeReadAhead::read(int fd, Folder& folder, const std::string& relative, std::vector<std::string>& entered) const
 {
     if (stamps_) ScanCache::ReadStamp(fd, folder.stamp);  // before the listing, as the cache wants
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        folder.identified = true;
-        folder.identity.device = st.st_dev;
-        folder.identity.inode = st.st_ino;
-    }
-    ReadFolderListing(fd, folder.listing, true);  // each folder is opened by one reader, once
+    ReadFolderListing(fd, folder.listing, true);          // each folder is opened by one reader, once
     if (ages_ != nullptr) folder.ages.assign(folder.listing.items.size(), KeepReason::None);
     std::string name;
     for (std::size_t i = 0; i < folder.listing.items.size(); ++i) {
@@ -350,7 +393,7 @@ void TreeReadAhead::read(int fd, Folder& folder, const std::string& relative, st
         if (!enters_(view, sub)) continue;
         // Deep below the watched folder the walk reads on its own: paths held for every folder
         // read ahead would cost what a chain's depth costs, squared.
-        if (relative.size() + name.size() < DeepestAhead) entered.push_back(relative + name + "/");
+        if (relative.size() + name.size() + 1 < DeepestAhead) entered.push_back(relative + name + "/");
         if (ages_ != nullptr) folder.ages[i] = ages_->check(fd, name.c_str(), nullptr, false);
     }
 }

@@ -17,14 +17,13 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace scratchwell {
 
 // The folders below one watched folder, read ahead of a scan by a few threads, each with its
 // own descriptors: what a scan would ask of the file system for each folder (open it, its
-// identity, its listing, the identity of each sub-folder in it) is asked here at once for
+// listing, the identity of each sub-folder in it) is asked here at once for
 // many folders, and the scan takes the answers in its own order. Only the folders the scan
 // would enter are read: enters judges each sub-folder as the scan does. The readers go
 // depth first, as the scan does, so that it seldom waits. With an age rule they also read
@@ -42,10 +41,8 @@ public:
         FolderIdentity identity;
     };
     struct Folder {
-        int error = 0;            // errno when the folder could not be opened; nothing else is set then
-        bool unread = false;      // no descriptor to be had here: the scan reads it itself
-        bool identified = false;  // its own identity was read
-        FolderIdentity identity;
+        int error = 0;        // errno when the folder could not be opened; nothing else is set then
+        bool unread = false;  // no descriptor to be had here: the scan reads it itself
         FolderListing listing;
         std::vector<Subfolder> subfolders;  // one per folder of listing, in its order
         // With an age rule: its verdict on each item of listing, in its order (None for a
@@ -70,10 +67,15 @@ public:
     // Asks for the sub-folders of the watched folder that the scan enters ("a/", "b/", ...),
     // in the scan's order; the readers go on below them by themselves.
     void start(const std::vector<std::string>& relatives);
-    // The folder at relative ("a/b/"), waiting until it has been read; null when it was never
-    // asked for or no descriptor could be had for it (the scan then reads it itself). Throws
-    // std::bad_alloc when a reader ran out of memory.
-    std::unique_ptr<Folder> take(const std::string& relative);
+    // The folder at relative ("a/b/"), waiting until it has been read: one of those start asked
+    // for, or an entered sub-folder of one taken here, when relative is shorter than DeepestAhead.
+    // Null when no reader started, no descriptor could be had for it, or the readers are done
+    // without it (the scan then reads it itself). Throws std::bad_alloc when a reader ran out
+    // of memory.
+    std::unique_ptr<Folder> take(std::string_view relative);
+    // Hands back the folder take gave last, once the walk is done with it: a small one's
+    // buffers then serve the readers again, instead of being freed here and allocated there.
+    void giveBack(std::unique_ptr<Folder> folder);
 
 private:
     void run(const std::stop_token& stop);
@@ -97,9 +99,21 @@ private:
     std::condition_variable work_;    // readers wait for folders to read, or for room
     std::condition_variable done_;    // the walk waits for a folder read
     std::vector<std::string> queue_;  // given up for any reader to read; the next one last
-    std::unordered_map<std::string, std::unique_ptr<Folder>> read_;
-    std::unordered_set<std::string> asked_;  // asked for and not taken yet
-    std::string waitingFor_;                 // the folder the walk waits for, if any
+    // Looked up by the walk's view of a path, without a string made for it.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const { return std::hash<std::string_view>{}(path); }
+    };
+    std::unordered_map<std::string, std::unique_ptr<Folder>, PathHash, std::equal_to<>> read_;
+    using Node = decltype(read_)::node_type;
+    // Entries of read_ taken and given back, each with its folder, for the readers to fill
+    // again; at most MostSpares, each of a listing of at most SpareItems entries.
+    static constexpr std::size_t MostSpares = 128;
+    static constexpr std::size_t SpareItems = 256;
+    std::vector<Node> spares_;
+    Node lastTaken_;               // the walk's: the entry of the folder take gave last
+    std::vector<Node> givenBack_;  // the walk's: moved to spares_ by its next take
+    std::string waitingFor_;       // the folder the walk waits for, if any
     // Folders read and not taken yet, beyond which the readers wait for the walk (unless it
     // waits for one not read yet): they need not hold the whole tree at once.
     static constexpr std::size_t MostAhead = 4096;

@@ -9,6 +9,7 @@
 #include "KeepRule.h"
 #include "ScanCache.h"
 #include "TempTree.h"
+#include "TreeReadAhead.h"
 
 #include <array>
 #include <chrono>
@@ -130,6 +131,54 @@ TEST_F(KeepScanTest, ALockedFolderStaysWithEverythingInIt)
     EXPECT_EQ(kept[1].reason, KeepReason::Locked);
     EXPECT_TRUE(clear(OpenOnly).empty());
     EXPECT_TRUE(exists("W/a/b/deep"));
+}
+
+// A locked folder stays with what it holds both where the readers read ahead of the walk and
+// deeper down, where the walk reads each folder itself: each is known by its own identity.
+TEST_F(KeepScanTest, ALockedFolderStaysNearTheTopAndFarBelowIt)
+{
+    const std::string name(100, 'n');
+    for (const std::size_t depth : {std::size_t{2}, scratchwell::TreeReadAhead::DeepestAhead / name.size() + 4}) {
+        SCOPED_TRACE(depth);
+        // A chain of depth folders, each with a file and a side folder that holds one; the
+        // deepest side folder is locked. Made level by level: the path is longer than the
+        // system takes whole.
+        const std::string top = "D" + std::to_string(depth);
+        makeFolder(top);
+        std::string chain = at(top);
+        int fd = ::open(chain.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (std::size_t level = 0; level < depth; ++level) {
+            ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+            const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = next;
+            chain += "/" + name;
+            ASSERT_GE(fd, 0);
+            ::close(::openat(fd, "f", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+            ASSERT_EQ(::mkdirat(fd, "side", 0755), 0);
+            ::close(::openat(fd, "side/g", O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+        }
+        const int side = ::openat(fd, "side", O_RDONLY | O_DIRECTORY);  // inherited by the holder
+        ::close(fd);
+        ASSERT_GE(side, 0);
+        HoldingChild child("/proc/self/fd/" + std::to_string(side), Hold::Flock);
+        ::close(side);
+        ASSERT_TRUE(child.ready());
+        const std::string locked = chain + "/side/";
+        watched = paths({top});
+        std::vector<KeptEntry> kept;
+        const KeepRule rule(OpenOnly);
+        ScanWatchedFolders(watched, ExclusionMatcher(QStringList{}), folders, files, scanned, &rule, &kept);
+        EXPECT_EQ(std::count(folders.begin(), folders.end(), locked), 0);
+        EXPECT_EQ(std::count(files.begin(), files.end(), locked + "g"), 0);
+        // The chain stays, as it holds the locked folder; its files and the other side folders
+        // with theirs are found.
+        EXPECT_EQ(folders.size(), depth - 1);
+        EXPECT_EQ(files.size(), 2 * depth - 1);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0].path, locked);
+        EXPECT_EQ(kept[0].reason, KeepReason::Locked);
+    }
 }
 
 TEST_F(KeepScanTest, LockedFoldersStayBeforeAndAfterTheLockTableIsAwaited)
