@@ -346,7 +346,7 @@ void TreeReadAhead::readFolders(const std::stop_token& stop)
         }
         mine.insert(mine.end(), std::make_move_iterator(entered.rbegin()), std::make_move_iterator(entered.rend()));
         const std::size_t waited = waitedHash_.load(std::memory_order_relaxed);
-        const bool isWaited = waited != 0 && std::hash<std::string>{}(relative) == waited;
+        const bool isWaited = waited != 0 && PathHash{}(relative) == waited;
         if (isWaited) frontier = true;
         batchedEntries += folder->listing.items.size();
         if (node.empty()) {
